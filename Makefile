@@ -1,0 +1,61 @@
+# make demo   - install what is missing, build, run the main job
+# make test   - install what is missing, build Release, ASan+UBSan and TSan, run all tests
+# make bench  - install what is missing, build Release, run the benchmarks
+JOBS ?= $(shell nproc)
+BUILD := build
+CMAKE_CONFIGURE = cmake -S . -B $(BUILD)/$(1) -DCMAKE_BUILD_TYPE=$(2) -DCORVALE_SANITIZER=$(3) > /dev/null
+CTEST = ctest --test-dir $(BUILD)/$(1) --output-on-failure -j $(JOBS) $(2)
+# Window tests need a display; a virtual one is used when there is none.
+XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
+
+.PHONY: all deps demo test test-release test-asan test-tsan bench bench-smoke clean
+
+all: demo
+
+deps:
+	@tools/install-deps
+
+$(BUILD)/release/.configured: CMakeLists.txt | deps
+	$(call CMAKE_CONFIGURE,release,Release,)
+	@touch $@
+
+$(BUILD)/asan/.configured: CMakeLists.txt | deps
+	$(call CMAKE_CONFIGURE,asan,RelWithDebInfo,address)
+	@touch $@
+
+$(BUILD)/tsan/.configured: CMakeLists.txt | deps
+	$(call CMAKE_CONFIGURE,tsan,RelWithDebInfo,thread)
+	@touch $@
+
+demo: deps $(BUILD)/release/.configured
+	cmake --build $(BUILD)/release -j $(JOBS) --target corvale_demo
+	$(BUILD)/release/tools/corvale_demo $(BUILD)/demo
+
+test: test-release test-asan test-tsan bench-smoke
+
+test-release: deps $(BUILD)/release/.configured
+	cmake --build $(BUILD)/release -j $(JOBS)
+	$(XVFB) $(call CTEST,release,)
+
+test-asan: deps $(BUILD)/asan/.configured
+	cmake --build $(BUILD)/asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(XVFB) $(call CTEST,asan,)
+
+# ThreadSanitizer runs the tests labelled "concurrency".
+test-tsan: deps $(BUILD)/tsan/.configured
+	cmake --build $(BUILD)/tsan -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  $(XVFB) $(call CTEST,tsan,-L concurrency)
+
+bench: deps $(BUILD)/release/.configured
+	cmake --build $(BUILD)/release -j $(JOBS) --target corvale_bench
+	$(BUILD)/release/bench/corvale_bench
+
+# A short run that only shows the benchmarks still work; no thresholds.
+bench-smoke: deps $(BUILD)/release/.configured
+	cmake --build $(BUILD)/release -j $(JOBS) --target corvale_bench
+	$(BUILD)/release/bench/corvale_bench --benchmark_min_time=0.01
+
+clean:
+	rm -rf $(BUILD)
