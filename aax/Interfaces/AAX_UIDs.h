@@ -1,0 +1,39 @@
+#pragma once
+// Interface and class ids of the AAX interfaces, host and plug-in side.
+
+#include "acfbasetypes.h"
+
+// --- Effect-parameters interface, versions 1 to 4 ---
+// {964E333D-334C-533F-C2C7-3834C3C23E3E}
+inline constexpr acfIID IID_IAAXEffectParametersV1 = {
+    0x964E333D, 0x334C, 0x533F, {0xC2, 0xC7, 0x38, 0x34, 0xC3, 0xC2, 0x3E, 0x3E}};
+// {F1F47D06-308F-4CC5-9C7C-50A83F8AB813}
+inline constexpr acfIID IID_IAAXEffectParametersV2 = {
+    0xF1F47D06, 0x308F, 0x4CC5, {0x9C, 0x7C, 0x50, 0xA8, 0x3F, 0x8A, 0xB8, 0x13}};
+// {D2540E9D-9163-42BB-A6FD-81E10EA32498}
+inline constexpr acfIID IID_IAAXEffectParametersV3 = {
+    0xD2540E9D, 0x9163, 0x42BB, {0xA6, 0xFD, 0x81, 0xE1, 0x0E, 0xA3, 0x24, 0x98}};
+// {2E485536-31A3-4697-9C16-E59BF6B28A41}
+inline constexpr acfIID IID_IAAXEffectParametersV4 = {
+    0x2E485536, 0x31A3, 0x4697, {0x9C, 0x16, 0xE5, 0x9B, 0xF6, 0xB2, 0x8A, 0x41}};
+
+// --- Effect GUI interface ---
+// {964E323D-424C-5E1A-2227-282423222E1E}
+inline constexpr acfIID IID_IAAXEffectGUIV1 = {
+    0x964E323D, 0x424C, 0x5E1A, {0x22, 0x27, 0x28, 0x24, 0x23, 0x22, 0x2E, 0x1E}};
+
+// --- Host services ---
+// Class id of the host's host-services object: {88882C2D-EBBC-42EF-C0AB-8981B0BD0CCA}
+inline constexpr acfCLSID AAXCompID_HostServices = {
+    0x88882C2D, 0xEBBC, 0x42EF, {0xC0, 0xAB, 0x89, 0x81, 0xB0, 0xBD, 0x0C, 0xCA}};
+// {96D42C2D-EBBC-41EF-B0AB-9991A0ED0CCA}
+inline constexpr acfIID IID_IAAXHostServicesV1 = {
+    0x96D42C2D, 0xEBBC, 0x41EF, {0xB0, 0xAB, 0x99, 0x91, 0xA0, 0xED, 0x0C, 0xCA}};
+// {A207EE9E-B442-11E4-A71E-12E3F512A338}
+inline constexpr acfIID IID_IAAXHostServicesV2 = {
+    0xA207EE9E, 0xB442, 0x11E4, {0xA7, 0x1E, 0x12, 0xE3, 0xF5, 0x12, 0xA3, 0x38}};
+// {12BEA399-9A4F-4353-8098-3916FA71898D}
+inline constexpr acfIID IID_IAAXHostServicesV3 = {
+    0x12BEA399, 0x9A4F, 0x4353, {0x80, 0x98, 0x39, 0x16, 0xFA, 0x71, 0x89, 0x8D}};
+
+// Further ids are added below, grouped by the interface they belong to.

@@ -1,0 +1,14 @@
+#include "Host.h"
+#include "HostServices.h"
+
+namespace corvale::host
+{
+
+// The classes a host's component factory makes. Each host object class
+// adds its line here.
+void installStandardClasses(Host& host)
+{
+    host.registerClass<HostServices>(AAXCompID_HostServices, "HostServices");
+}
+
+} // namespace corvale::host
