@@ -22,3 +22,139 @@ enum AAX_EAssertFlags : int32_t
     AAX_eAssertFlags_Default = 0,
     AAX_eAssertFlags_Log = 1
 };
+
+// ---------------------------------------------------------------------------
+// Description of the plug-in: properties, stem formats, feature support,
+// resources, MIDI nodes, meters, data ports.
+
+// Property ids of a property map. Ids run from AAX_eProperty_MinProp to
+// AAX_eProperty_MaxProp, both included. The underlying type is fixed because
+// stem-format values are used as property ids of a feature's map.
+enum AAX_EProperty : int32_t
+{
+    AAX_eProperty_NoID = 0,
+    AAX_eProperty_MinProp = 10,
+    AAX_eProperty_ManufacturerID = 11,
+    AAX_eProperty_ProductID = 12,
+    AAX_eProperty_PlugInID_Native = 13,
+    AAX_eProperty_PlugInID_AudioSuite = 14,
+    AAX_eProperty_PlugInID_TI = 15,
+    // Pointer-valued properties of the process procedures.
+    AAX_eProperty_NativeProcessProc = 36,
+    AAX_eProperty_NativeInstanceInitProc = 37,
+    AAX_eProperty_NativeBackgroundProc = 38,
+    AAX_eProperty_TIDLLFileName = 39,
+    AAX_eProperty_TIProcessProc = 40,
+    AAX_eProperty_TIInstanceInitProc = 41,
+    AAX_eProperty_TIBackgroundProc = 42,
+    AAX_eProperty_InputStemFormat = 51,
+    AAX_eProperty_OutputStemFormat = 52,
+    AAX_eProperty_NativeAudioBufferLength = 54,
+    AAX_eProperty_CanBypass = 60,
+    AAX_eProperty_SupportsSideChainInput = 116,
+    AAX_eProperty_UsesClientGUI = 151,
+    AAX_eProperty_Meter_Type = 200,
+    AAX_eProperty_Meter_Orientation = 201,
+    AAX_eProperty_Constraint_MultiMonoSupport = 304,
+    AAX_eProperty_Constraint_AlwaysProcess = 305,
+    AAX_eProperty_Constraint_DoNotApplyDefaultSettings = 306,
+    AAX_eProperty_SupportsSaveRestore = 307,
+    AAX_eProperty_ObservesTransportState = 309,
+    AAX_eProperty_MaxProp = 401
+};
+
+// A stem format (channel layout): a signed 16-bit format index in the upper
+// and the channel count in the lower 16 bits.
+#define AAX_STEM_FORMAT(index, channels)                                                                     \
+    static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(index)) << 16) |                       \
+                         static_cast<uint32_t>(static_cast<uint16_t>(channels)))
+#define AAX_STEM_FORMAT_INDEX(format) static_cast<int16_t>(static_cast<uint32_t>(format) >> 16)
+#define AAX_STEM_FORMAT_CHANNEL_COUNT(format) static_cast<uint16_t>(static_cast<uint32_t>(format) & 0xFFFFu)
+
+enum AAX_EStemFormat : int32_t
+{
+    AAX_eStemFormat_Mono = AAX_STEM_FORMAT(0, 1),
+    AAX_eStemFormat_Stereo = AAX_STEM_FORMAT(1, 2),
+    AAX_eStemFormat_LCR = AAX_STEM_FORMAT(2, 3),
+    AAX_eStemFormat_LCRS = AAX_STEM_FORMAT(3, 4),
+    AAX_eStemFormat_Quad = AAX_STEM_FORMAT(4, 4),
+    AAX_eStemFormat_5_0 = AAX_STEM_FORMAT(5, 5),
+    AAX_eStemFormat_5_1 = AAX_STEM_FORMAT(6, 6),
+    AAX_eStemFormat_6_0 = AAX_STEM_FORMAT(7, 6),
+    AAX_eStemFormat_6_1 = AAX_STEM_FORMAT(8, 7),
+    AAX_eStemFormat_7_0_SDDS = AAX_STEM_FORMAT(9, 7),
+    AAX_eStemFormat_7_1_SDDS = AAX_STEM_FORMAT(10, 8),
+    AAX_eStemFormat_7_0_DTS = AAX_STEM_FORMAT(11, 7),
+    AAX_eStemFormat_7_1_DTS = AAX_STEM_FORMAT(12, 8),
+    // Formats from here on are unknown to hosts that understand only indices 0 to 12.
+    AAX_eStemFormat_7_0_2 = AAX_STEM_FORMAT(13, 9),
+    AAX_eStemFormat_7_1_2 = AAX_STEM_FORMAT(14, 10),
+    AAX_eStemFormat_Ambi_1_ACN = AAX_STEM_FORMAT(15, 4),
+    AAX_eStemFormat_Ambi_2_ACN = AAX_STEM_FORMAT(16, 9),
+    AAX_eStemFormat_Ambi_3_ACN = AAX_STEM_FORMAT(17, 16),
+    AAX_eStemFormat_Reserved_1 = AAX_STEM_FORMAT(18, 0),
+    AAX_eStemFormat_Reserved_2 = AAX_STEM_FORMAT(19, 0),
+    AAX_eStemFormat_Reserved_3 = AAX_STEM_FORMAT(20, 0),
+    // Number of format indices above.
+    AAX_eStemFormatNum = 21,
+    // Any format (index -1, no channels).
+    AAX_eStemFormat_Any = AAX_STEM_FORMAT(-1, 0),
+    // No format (index -100, no channels).
+    AAX_eStemFormat_None = AAX_STEM_FORMAT(-100, 0),
+    // A layout that has no stem format.
+    AAX_eStemFormat_INT32_MAX = 0x7FFFFFFF
+};
+
+// How far a host supports a feature.
+enum AAX_ESupportLevel : int32_t
+{
+    AAX_eSupportLevel_Uninitialized = 0,
+    AAX_eSupportLevel_Unsupported = 1,
+    AAX_eSupportLevel_Supported = 2,
+    AAX_eSupportLevel_Disabled = 3,
+    // Supported as the feature's property map says, entry by entry.
+    AAX_eSupportLevel_ByProperty = 4
+};
+
+// Kinds of resource named by an effect descriptor's AddResourceInfo.
+enum AAX_EResourceType : int32_t
+{
+    AAX_eResourceType_None = 0,
+    AAX_eResourceType_PageTableDir = 1,
+    AAX_eResourceType_PageTable = 2
+};
+
+// Kinds of MIDI node of a component.
+enum AAX_EMIDINodeType : int32_t
+{
+    AAX_eMIDINodeType_LocalInput = 0,
+    AAX_eMIDINodeType_LocalOutput = 1,
+    AAX_eMIDINodeType_Global = 2,
+    AAX_eMIDINodeType_Transport = 3
+};
+
+// How a data input port delivers packets to the process procedure.
+enum AAX_EDataInPortType : int32_t
+{
+    AAX_eDataInPortType_Buffered = 0,
+    AAX_eDataInPortType_Unbuffered = 1,
+    AAX_eDataInPortType_Incremental = 2
+};
+
+// Meter kinds and orientations (values of the meter properties).
+enum AAX_EMeterType : int32_t
+{
+    AAX_eMeterType_Input = 0,
+    AAX_eMeterType_Output = 1,
+    AAX_eMeterType_CLGain = 2,
+    AAX_eMeterType_EGGain = 3,
+    AAX_eMeterType_Analysis = 4,
+    AAX_eMeterType_Other = 5
+};
+
+enum AAX_EMeterOrientation : int32_t
+{
+    AAX_eMeterOrientation_Default = 0,
+    AAX_eMeterOrientation_TopRight = 1,
+    AAX_eMeterOrientation_Center = 2
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Description of one effect: its names, category, creation procedures,
+// resources, meters and processing components.
+
+#include "AAX.h"
+#include "AAX_Enums.h"
+#include "AAX_IACFEffectDescriptor.h"
+
+class AAX_IComponentDescriptor;
+class AAX_IPropertyMap;
+
+class AAX_IEffectDescriptor
+{
+public:
+    virtual ~AAX_IEffectDescriptor() {}
+
+    // A new component descriptor owned by this descriptor.
+    virtual AAX_IComponentDescriptor* NewComponentDescriptor() = 0;
+    virtual AAX_Result AddComponent(AAX_IComponentDescriptor* inComponentDescriptor) = 0;
+    virtual AAX_Result AddName(const char* inPlugInName) = 0;
+    virtual AAX_Result AddCategory(uint32_t inCategory) = 0;
+    virtual AAX_Result AddCategoryBypassParameter(uint32_t inCategory, AAX_CParamID inParamID) = 0;
+    virtual AAX_Result AddProcPtr(void* inProcPtr, AAX_CProcPtrID inProcID) = 0;
+    // A new empty map owned by this descriptor, or null.
+    virtual AAX_IPropertyMap* NewPropertyMap() = 0;
+    virtual AAX_Result SetProperties(AAX_IPropertyMap* inProperties) = 0;
+    virtual AAX_Result AddResourceInfo(AAX_EResourceType inResourceType, const char* inInfo) = 0;
+    virtual AAX_Result AddMeterDescription(AAX_CTypeID inMeterID, const char* inMeterName,
+                                           AAX_IPropertyMap* inProperties) = 0;
+    virtual AAX_Result AddControlMIDINode(AAX_CTypeID inNodeID, AAX_EMIDINodeType inNodeType,
+                                          const char* inNodeName, uint32_t inChannelMask) = 0;
+};
