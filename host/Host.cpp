@@ -26,6 +26,15 @@ class Host::HostUnknown
 public:
     explicit HostUnknown(Host& host) : HostObject(host, "HostUnknown", Lifetime::Permanent) {}
 
+    ACFRESULT QueryInterface(const acfIID& iid, void** out) override
+    {
+        const ACFRESULT answer = HostObject::QueryInterface(iid, out);
+        IACFUnknown* const extension = host().unknownExtension();
+        if (answer == ACF_E_NOINTERFACE && extension != nullptr)
+            return extension->QueryInterface(iid, out);
+        return answer;
+    }
+
     ACFRESULT CreateComponent(const acfCLSID& clsid, IACFUnknown* outer, const acfIID& iid,
                               void** out) override
     {
@@ -119,6 +128,18 @@ void Host::setClassEnabled(const acfCLSID& clsid, bool enabled)
     const auto it = mClasses.find(keyOf(clsid));
     if (it != mClasses.end())
         it->second.enabled = enabled;
+}
+
+void Host::setUnknownExtension(std::shared_ptr<IACFUnknown> extension)
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mUnknownExtension = std::move(extension);
+}
+
+IACFUnknown* Host::unknownExtension() const
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    return mUnknownExtension.get();
 }
 
 ACFRESULT Host::createComponent(const acfCLSID& clsid, IACFUnknown* outer, const acfIID& iid, void** out)

@@ -75,6 +75,12 @@ public:
     }
     void setClassEnabled(const acfCLSID& clsid, bool enabled);
 
+    // Further interfaces of the host unknown (description host, definition,
+    // ...): ids the host unknown does not answer itself are asked of this
+    // object, which the host keeps until it is destroyed.
+    void setUnknownExtension(std::shared_ptr<IACFUnknown> extension);
+    IACFUnknown* unknownExtension() const;
+
     // The component factory's work: make an object of clsid and deliver its
     // interface iid with one reference.
     ACFRESULT createComponent(const acfCLSID& clsid, IACFUnknown* outer, const acfIID& iid, void** out);
@@ -100,6 +106,7 @@ private:
 
     class HostUnknown;
     std::unique_ptr<HostUnknown> mUnknown;
+    std::shared_ptr<IACFUnknown> mUnknownExtension;
 };
 
 // Adds the host's standard classes (host services, ...) to a host.

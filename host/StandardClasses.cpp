@@ -1,4 +1,5 @@
 #include "Host.h"
+#include "DescriptionHost.h"
 #include "HostServices.h"
 
 namespace corvale::host
@@ -9,6 +10,7 @@ namespace corvale::host
 void installStandardClasses(Host& host)
 {
     host.registerClass<HostServices>(AAXCompID_HostServices, "HostServices");
+    installDescriptionClasses(host);
 }
 
 } // namespace corvale::host

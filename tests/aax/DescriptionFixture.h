@@ -1,0 +1,62 @@
+#pragma once
+// Tests of the plug-in's description: a host stand-in whose ledger must be
+// clear at the end, host services started on it (so traces and assertion
+// reports reach its log), and a replaceable GetEffectDescriptions that by
+// default describes Corvale as the framework's adapter does.
+
+#include "HostFixture.h"
+
+#include "AAX_CHostServices.h"
+#include "AAX.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class AAX_ICollection;
+
+namespace corvale::test
+{
+
+using EffectDescriptions = std::function<AAX_Result(AAX_ICollection*)>;
+
+// Describes Corvale: one effect with its names, category and creation
+// procedures, a mono and a stereo component with their context fields,
+// properties and native process procedure.
+AAX_Result DescribeCorvale(AAX_ICollection* collection);
+
+// What GetEffectDescriptions runs; DescribeCorvale unless replaced.
+void SetEffectDescriptions(EffectDescriptions descriptions);
+
+// The procedures the test description hands to the host.
+const void* GuiCreationProcedure();
+const void* EffectCreationProcedure();
+const void* ProcessProcedure();
+
+// Native and AudioSuite plug-in ids of a component with the same main input
+// and output stem format, as the framework computes them.
+int32_t NativePlugInID(int32_t stemFormat);
+int32_t AudioSuitePlugInID(int32_t stemFormat);
+
+} // namespace corvale::test
+
+class DescriptionFixture : public HostFixture
+{
+protected:
+    void SetUp() override { AAX_CHostServices::Set(host.unknown()); }
+    void TearDown() override
+    {
+        AAX_CHostServices::Set(nullptr);
+        corvale::test::SetEffectDescriptions(corvale::test::DescribeCorvale);
+        HostFixture::TearDown();
+    }
+
+    // The traces that reached the host, their texts only.
+    std::vector<std::string> traces() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& call : host.log().named("HostServices.Trace"))
+            texts.push_back(call.args.at(1));
+        return texts;
+    }
+};
