@@ -29,10 +29,11 @@ public:
     AAX_Result AddClock(AAX_CFieldIndex inFieldIndex) override;
     AAX_Result AddSideChainIn(AAX_CFieldIndex inFieldIndex) override;
     AAX_Result AddDataInPort(AAX_CFieldIndex inFieldIndex, uint32_t inPacketSize,
-                             AAX_EDataInPortType inPortType) override;
+                             AAX_EDataInPortType inPortType = AAX_eDataInPortType_Unbuffered) override;
     AAX_Result AddAuxOutputStem(AAX_CFieldIndex inFieldIndex, int32_t inStemFormat,
                                 const char* inNameUTF8) override;
-    AAX_Result AddPrivateData(AAX_CFieldIndex inFieldIndex, uint32_t inDataSize, uint32_t inOptions) override;
+    AAX_Result AddPrivateData(AAX_CFieldIndex inFieldIndex, uint32_t inDataSize,
+                              uint32_t inOptions = 0) override;
     AAX_Result AddTemporaryData(AAX_CFieldIndex inFieldIndex, uint32_t inDataElementSize) override;
     AAX_Result AddDmaInstance(AAX_CFieldIndex inFieldIndex, int32_t inDmaMode) override;
     AAX_Result AddMeters(AAX_CFieldIndex inFieldIndex, const AAX_CTypeID* inMeterIDs,
@@ -44,16 +45,19 @@ public:
     // Null for a null source.
     AAX_IPropertyMap* DuplicatePropertyMap(AAX_IPropertyMap* inPropertyMap) override;
     using AAX_IComponentDescriptor::AddProcessProc_Native;
-    AAX_Result AddProcessProc_Native(AAX_CProcessProc inProcessProc, AAX_IPropertyMap* inProperties,
-                                     AAX_CInstanceInitProc inInstanceInitProc,
-                                     AAX_CBackgroundProc inBackgroundProc, AAX_CSelector* outProcID) override;
+    AAX_Result AddProcessProc_Native(AAX_CProcessProc inProcessProc, AAX_IPropertyMap* inProperties = nullptr,
+                                     AAX_CInstanceInitProc inInstanceInitProc = nullptr,
+                                     AAX_CBackgroundProc inBackgroundProc = nullptr,
+                                     AAX_CSelector* outProcID = nullptr) override;
     AAX_Result AddProcessProc_TI(const char* inDLLFileName, const char* inProcessProcSymbol,
-                                 AAX_IPropertyMap* inProperties, const char* inInstanceInitProcSymbol,
-                                 const char* inBackgroundProcSymbol, AAX_CSelector* outProcID) override;
+                                 AAX_IPropertyMap* inProperties,
+                                 const char* inInstanceInitProcSymbol = nullptr,
+                                 const char* inBackgroundProcSymbol = nullptr,
+                                 AAX_CSelector* outProcID = nullptr) override;
     // Without a version-3 host descriptor the procedures are registered one
     // kind at a time from the map's properties.
-    AAX_Result AddProcessProc(AAX_IPropertyMap* inProperties, AAX_CSelector* outProcIDs,
-                              int32_t inProcIDsSize) override;
+    AAX_Result AddProcessProc(AAX_IPropertyMap* inProperties, AAX_CSelector* outProcIDs = nullptr,
+                              int32_t inProcIDsSize = 0) override;
 
     // The version-1 host descriptor, or null; no reference is added.
     IACFUnknown* GetIUnknown() const { return mIACFComponentDescriptor.get(); }
