@@ -13,7 +13,7 @@ namespace
 
 std::string bytes(const AAX_CString& s)
 {
-    return s.StdString();
+    return std::string(s.Get(), s.Length());
 }
 
 AAX_CString withZero()

@@ -17,6 +17,21 @@ using corvale::host::HostSession;
 namespace
 {
 
+// The lines a tool prints about the stand-in library.
+std::vector<std::string> toolOutput(const std::string& tool, const std::string& options)
+{
+    const std::string command = tool + " " + options + " " + CORVALE_TEST_AAXDLL;
+    FILE* const pipe = popen(command.c_str(), "r");
+    std::vector<std::string> lines;
+    if (pipe == nullptr)
+        return lines;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        lines.emplace_back(line);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return lines;
+}
+
 std::string traceTexts(const Host& host)
 {
     std::string texts;
@@ -41,21 +56,25 @@ protected:
 
 TEST(ExportsTable, ExactlyTheSevenEntryPointsAreExported)
 {
-    const std::string command = std::string(CORVALE_NM) + " -D --defined-only " + CORVALE_TEST_AAXDLL;
-    FILE* const pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::set<std::string> names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr)
+    for (const auto& line : toolOutput(CORVALE_NM, "-D --defined-only"))
     {
         char name[256];
-        if (std::sscanf(line, "%*s %*s %255s", name) == 1)
+        if (std::sscanf(line.c_str(), "%*s %*s %255s", name) == 1)
             names.insert(name);
     }
-    ASSERT_EQ(pclose(pipe), 0);
     const std::set<std::string> expected(std::begin(corvale::host::PluginModule::kEntryPointNames),
                                          std::end(corvale::host::PluginModule::kEntryPointNames));
     EXPECT_EQ(names, expected);
+}
+
+TEST(ExportsTable, LibraryNamesItselfCorvaleAaxdll)
+{
+    bool named = false;
+    for (const auto& line : toolOutput(CORVALE_READELF, "-d"))
+        named = named || (line.find("(SONAME)") != std::string::npos &&
+                          line.find("[Corvale.aaxdll]") != std::string::npos);
+    EXPECT_TRUE(named);
 }
 
 TEST_F(Exports, HostOrderFromLoadToShutdown)
