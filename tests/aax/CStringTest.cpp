@@ -98,6 +98,8 @@ TEST(CString, ZeroBytesSurviveCopiesButNotTextTransfers)
     AAX_CString self = source;
     self = self;
     EXPECT_EQ(self.Length(), 3u);
+    static_cast<AAX_IString&>(self) = static_cast<const AAX_IString&>(self);
+    EXPECT_EQ(bytes(self), "a") << "through the interface only the text up to the zero byte";
 }
 
 TEST(CString, Comparison)
