@@ -13,7 +13,6 @@ public:
     AAX_CString(const char* text);
     AAX_CString(const AAX_CString& other) = default;
     AAX_CString(const AAX_IString& other);
-    explicit AAX_CString(const std::string& text) : mString(text) {}
     ~AAX_CString() override;
 
     uint32_t Length() const override;
@@ -42,8 +41,6 @@ public:
     // Reads a number from the start (leading white space skipped) in the
     // classic locale; false and 0 when there is none.
     bool ToDouble(double* out) const;
-
-    const std::string& StdString() const noexcept { return mString; }
 
 private:
     std::string mString;

@@ -21,7 +21,7 @@ public:
         const ACFRESULT result = unknown->QueryInterface(iid, reinterpret_cast<void**>(&mPtr));
         if (result < 0)
         {
-            mPtr = nullptr;
+            Release(); // nothing is kept from a refused query
             throw result;
         }
     }

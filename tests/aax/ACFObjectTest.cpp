@@ -94,3 +94,71 @@ TEST(AcfObject, LifeCycleFromQueryToFinalRelease)
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(CACFUnknown::GetActiveObjectCount(), liveBefore);
 }
+
+namespace
+{
+
+int gCreateCalls = 0;
+
+ACFRESULT createProbe(IACFUnknown*, IACFUnknown*, const acfIID& iid, void** out)
+{
+    ++gCreateCalls;
+    return (new Probe)->QueryInterface(iid, out);
+}
+
+struct CreateInstanceCase
+{
+    const char* name;
+    bool withProc;
+    bool withHost;
+    bool withOuter;
+    const acfIID* iid;
+    bool withOut;
+    ACFRESULT answer;
+    bool created;
+};
+
+} // namespace
+
+TEST(AcfClassFactory, CreateInstanceCases)
+{
+    // clang-format off
+    const CreateInstanceCase cases[] = {
+        {"no creation procedure",          false, true,  false, &kProbeId,       true,  ACF_E_UNEXPECTED,          false},
+        {"no host unknown",                true,  false, false, &kProbeId,       true,  ACF_E_INVALIDARG,          false},
+        {"no out pointer",                 true,  true,  false, &kProbeId,       false, ACF_E_INVALIDARG,          false},
+        {"aggregation with another id",    true,  true,  true,  &kProbeId,       true,  ACF_CLASS_E_NOAGGREGATION, false},
+        {"aggregation with IACFUnknown",   true,  true,  true,  &IID_IACFUnknown, true, ACF_OK,                    true},
+        {"plain creation",                 true,  true,  false, &kProbeId,       true,  ACF_OK,                    true},
+    };
+    // clang-format on
+    Probe hostUnknown;
+    Probe outer;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gCreateCalls = 0;
+        const int32_t liveBefore = CACFUnknown::GetActiveObjectCount();
+        auto* factory = new CACFClassFactory(c.withProc ? &createProbe : nullptr);
+        IACFClassFactory* itf = nullptr;
+        ASSERT_EQ(factory->QueryInterface(IID_IACFClassFactory, reinterpret_cast<void**>(&itf)), ACF_OK);
+
+        IACFUnknown* made = reinterpret_cast<IACFUnknown*>(1);
+        EXPECT_EQ(itf->CreateInstance(c.withHost ? &hostUnknown : nullptr, c.withOuter ? &outer : nullptr,
+                                      *c.iid, c.withOut ? reinterpret_cast<void**>(&made) : nullptr),
+                  c.answer);
+        EXPECT_EQ(gCreateCalls, c.created ? 1 : 0);
+        if (c.created)
+        {
+            made->Release();
+        }
+        else if (c.withOut && c.withProc && c.withHost)
+        {
+            EXPECT_EQ(made, nullptr);
+        }
+
+        EXPECT_EQ(itf->QueryInterface(IID_IACFClassFactory, nullptr), ACF_E_INVALIDARG);
+        EXPECT_EQ(itf->Release(), 0u);
+        EXPECT_EQ(CACFUnknown::GetActiveObjectCount(), liveBefore);
+    }
+}

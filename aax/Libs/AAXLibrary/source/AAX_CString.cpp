@@ -47,8 +47,8 @@ AAX_IString& AAX_CString::operator=(const char* text)
 
 AAX_IString& AAX_CString::operator=(const AAX_IString& other)
 {
-    if (&other != this)
-        Set(other.Get());
+    // Also from itself: the text up to its first zero byte.
+    Set(other.Get());
     return *this;
 }
 

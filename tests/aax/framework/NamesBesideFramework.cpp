@@ -1,0 +1,31 @@
+// The library's headers beside the framework's, as the adapter sees them.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+using namespace juce;
+
+#include "AAX_Version.h"
+#include "AAX_Exports.cpp"
+
+#include "AAX.h"
+#include "AAX_Assert.h"
+#include "AAX_CHostServices.h"
+#include "AAX_CString.h"
+#include "AAX_CheckedResult.h"
+#include "AAX_Enums.h"
+#include "AAX_Errors.h"
+#include "AAX_Exception.h"
+#include "AAX_IACFHostServices.h"
+#include "AAX_UIDs.h"
+#include "AAX_VHostServices.h"
+#include "ACFPtr.h"
+#include "CACFClassFactory.h"
+#include "CACFUnknown.h"
+
+// The framework's own names stay usable unqualified next to ours.
+int useNamesTogether(const AAX_CString& text, const String& other, int32 a, uint32 b, const Component* c)
+{
+    return static_cast<int>(text.Length()) + other.length() + a + static_cast<int>(b) +
+           (c != nullptr ? 1 : 0);
+}
