@@ -4,8 +4,7 @@
 #include "AAX.h"
 #include "AAX_Enums.h"
 #include "AAX_IACFDescriptionHost.h"
-
-class AAX_IPropertyMap;
+#include "AAX_IPropertyMap.h"
 
 class AAX_IFeatureInfo
 {

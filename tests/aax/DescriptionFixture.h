@@ -4,14 +4,12 @@
 // reports reach its log), and a replaceable GetEffectDescriptions that by
 // default describes Corvale as the framework's adapter does.
 
-#include "HostFixture.h"
+#include "LibraryFixture.h"
 
 #include "AAX_CHostServices.h"
 #include "AAX.h"
 
 #include <functional>
-#include <string>
-#include <vector>
 
 class AAX_ICollection;
 
@@ -40,23 +38,13 @@ int32_t AudioSuitePlugInID(int32_t stemFormat);
 
 } // namespace corvale::test
 
-class DescriptionFixture : public HostFixture
+class DescriptionFixture : public LibraryFixture
 {
 protected:
     void SetUp() override { AAX_CHostServices::Set(host.unknown()); }
     void TearDown() override
     {
-        AAX_CHostServices::Set(nullptr);
         corvale::test::SetEffectDescriptions(corvale::test::DescribeCorvale);
-        HostFixture::TearDown();
-    }
-
-    // The traces that reached the host, their texts only.
-    std::vector<std::string> traces() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& call : host.log().named("HostServices.Trace"))
-            texts.push_back(call.args.at(1));
-        return texts;
+        LibraryFixture::TearDown();
     }
 };
