@@ -66,10 +66,10 @@ enum AAX_EProperty : int32_t
 // A stem format (channel layout): a signed 16-bit format index in the upper
 // and the channel count in the lower 16 bits.
 #define AAX_STEM_FORMAT(index, channels)                                                                     \
-    static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(index)) << 16) |                       \
-                         static_cast<uint32_t>(static_cast<uint16_t>(channels)))
-#define AAX_STEM_FORMAT_INDEX(format) static_cast<int16_t>(static_cast<uint32_t>(format) >> 16)
-#define AAX_STEM_FORMAT_CHANNEL_COUNT(format) static_cast<uint16_t>(static_cast<uint32_t>(format) & 0xFFFFu)
+    (static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(index)) << 16) |                      \
+                          static_cast<uint32_t>(static_cast<uint16_t>(channels))))
+#define AAX_STEM_FORMAT_INDEX(format) (static_cast<int16_t>(static_cast<uint32_t>(format) >> 16))
+#define AAX_STEM_FORMAT_CHANNEL_COUNT(format) (static_cast<uint16_t>(static_cast<uint32_t>(format) & 0xFFFFu))
 
 enum AAX_EStemFormat : int32_t
 {
