@@ -14,6 +14,15 @@ std::string number(int64_t value)
     return std::to_string(value);
 }
 
+// Runs record when the call succeeded; answers the call's result.
+template <class Record>
+AAX_Result onSuccess(AAX_Result result, Record&& record)
+{
+    if (result == AAX_SUCCESS)
+        record();
+    return result;
+}
+
 template <class T>
 T* hostObjectOf(IACFUnknown* unknown)
 {
@@ -37,29 +46,23 @@ AAX_CBoolean PropertyMap::GetProperty(AAX_EProperty property, AAX_CPropertyValue
 
 AAX_Result PropertyMap::AddProperty(AAX_EProperty property, AAX_CPropertyValue value)
 {
-    const AAX_Result result = call("AddProperty", {number(property), number(value)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        record.values[property] = value;
-    return result;
+    return onSuccess(call("AddProperty", {number(property), number(value)}, AAX_SUCCESS),
+                     [&] { record.values[property] = value; });
 }
 
 AAX_Result PropertyMap::RemoveProperty(AAX_EProperty property)
 {
     const bool present = record.values.count(property) != 0;
-    const AAX_Result result =
-        call("RemoveProperty", {number(property)}, present ? AAX_SUCCESS : AAX_ERROR_PROPERTY_UNDEFINED);
-    if (result == AAX_SUCCESS)
-        record.values.erase(property);
-    return result;
+    return onSuccess(
+        call("RemoveProperty", {number(property)}, present ? AAX_SUCCESS : AAX_ERROR_PROPERTY_UNDEFINED),
+        [&] { record.values.erase(property); });
 }
 
 AAX_Result PropertyMap::AddPropertyWithIDArray(AAX_EProperty property, const AAX_SPlugInIdentifierTriad* ids,
                                                uint32_t count)
 {
-    const AAX_Result result = call("AddPropertyWithIDArray", {number(property), number(count)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        idArrays[property].assign(ids, ids + (ids != nullptr ? count : 0));
-    return result;
+    return onSuccess(call("AddPropertyWithIDArray", {number(property), number(count)}, AAX_SUCCESS),
+                     [&] { idArrays[property].assign(ids, ids + (ids != nullptr ? count : 0)); });
 }
 
 AAX_CBoolean PropertyMap::GetPropertyWithIDArray(AAX_EProperty property,
@@ -86,10 +89,8 @@ AAX_CBoolean PropertyMap::GetPointerProperty(AAX_EProperty property, const void*
 
 AAX_Result PropertyMap::AddPointerProperty(AAX_EProperty property, const void* value)
 {
-    const AAX_Result result = call("AddPointerProperty", {number(property), pointerText(value)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        record.pointers[property] = value;
-    return result;
+    return onSuccess(call("AddPointerProperty", {number(property), pointerText(value)}, AAX_SUCCESS),
+                     [&] { record.pointers[property] = value; });
 }
 
 std::optional<PropertyMapRecord> recordOfMap(IACFUnknown* map)
@@ -109,18 +110,13 @@ ComponentDescriptor::ComponentDescriptor(Host& host)
 AAX_Result ComponentDescriptor::addField(FieldRecord field, std::vector<std::string> args)
 {
     args.insert(args.begin(), number(field.index));
-    const AAX_Result result = call("Add" + field.kind, std::move(args), AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        record.fields.push_back(std::move(field));
-    return result;
+    return onSuccess(call("Add" + field.kind, std::move(args), AAX_SUCCESS),
+                     [&] { record.fields.push_back(std::move(field)); });
 }
 
 AAX_Result ComponentDescriptor::Clear()
 {
-    const AAX_Result result = call("Clear", {}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        record = ComponentRecord{};
-    return result;
+    return onSuccess(call("Clear", {}, AAX_SUCCESS), [&] { record = ComponentRecord{}; });
 }
 
 AAX_Result ComponentDescriptor::AddReservedField(AAX_CFieldIndex index, uint32_t fieldType)
@@ -287,18 +283,14 @@ AAX_Result EffectDescriptor::AddComponent(IACFUnknown* componentDescriptor)
 
 AAX_Result EffectDescriptor::AddName(const char* name)
 {
-    const AAX_Result result = call("AddName", {textOf(name)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        record.names.push_back(textOf(name));
-    return result;
+    return onSuccess(call("AddName", {textOf(name)}, AAX_SUCCESS),
+                     [&] { record.names.push_back(textOf(name)); });
 }
 
 AAX_Result EffectDescriptor::AddCategory(uint32_t category)
 {
-    const AAX_Result result = call("AddCategory", {number(category)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        record.categories.push_back(category);
-    return result;
+    return onSuccess(call("AddCategory", {number(category)}, AAX_SUCCESS),
+                     [&] { record.categories.push_back(category); });
 }
 
 AAX_Result EffectDescriptor::AddCategoryBypassParameter(uint32_t category, AAX_CParamID paramID)
@@ -308,36 +300,32 @@ AAX_Result EffectDescriptor::AddCategoryBypassParameter(uint32_t category, AAX_C
 
 AAX_Result EffectDescriptor::AddProcPtr(void* procPtr, AAX_CProcPtrID procID)
 {
-    const AAX_Result result = call("AddProcPtr", {pointerText(procPtr), number(procID)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        record.procPtrs.push_back({procPtr, procID});
-    return result;
+    return onSuccess(call("AddProcPtr", {pointerText(procPtr), number(procID)}, AAX_SUCCESS),
+                     [&] {
+                         record.procPtrs.push_back({procPtr, procID});
+                     });
 }
 
 AAX_Result EffectDescriptor::SetProperties(IACFUnknown* properties)
 {
-    const AAX_Result result = call("SetProperties", {pointerText(properties)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        record.properties = recordOfMap(properties);
-    return result;
+    return onSuccess(call("SetProperties", {pointerText(properties)}, AAX_SUCCESS),
+                     [&] { record.properties = recordOfMap(properties); });
 }
 
 AAX_Result EffectDescriptor::AddResourceInfo(AAX_EResourceType resourceType, const char* info)
 {
-    const AAX_Result result = call("AddResourceInfo", {number(resourceType), textOf(info)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        record.resources.emplace_back(resourceType, textOf(info));
-    return result;
+    return onSuccess(call("AddResourceInfo", {number(resourceType), textOf(info)}, AAX_SUCCESS),
+                     [&] { record.resources.emplace_back(resourceType, textOf(info)); });
 }
 
 AAX_Result EffectDescriptor::AddMeterDescription(AAX_CTypeID meterID, const char* name,
                                                  IACFUnknown* properties)
 {
-    const AAX_Result result =
-        call("AddMeterDescription", {number(meterID), textOf(name), pointerText(properties)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        record.meters.push_back({meterID, textOf(name), recordOfMap(properties)});
-    return result;
+    return onSuccess(
+        call("AddMeterDescription", {number(meterID), textOf(name), pointerText(properties)}, AAX_SUCCESS),
+        [&] {
+            record.meters.push_back({meterID, textOf(name), recordOfMap(properties)});
+        });
 }
 
 AAX_Result EffectDescriptor::AddControlMIDINode(AAX_CTypeID nodeID, AAX_EMIDINodeType nodeType,
@@ -392,34 +380,26 @@ AAX_Result Collection::AddEffect(const char* effectID, IACFUnknown* effectDescri
 
 AAX_Result Collection::SetManufacturerName(const char* name)
 {
-    const AAX_Result result = call("SetManufacturerName", {textOf(name)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        mReceived.manufacturerName = textOf(name);
-    return result;
+    return onSuccess(call("SetManufacturerName", {textOf(name)}, AAX_SUCCESS),
+                     [&] { mReceived.manufacturerName = textOf(name); });
 }
 
 AAX_Result Collection::AddPackageName(const char* name)
 {
-    const AAX_Result result = call("AddPackageName", {textOf(name)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        mReceived.packageNames.push_back(textOf(name));
-    return result;
+    return onSuccess(call("AddPackageName", {textOf(name)}, AAX_SUCCESS),
+                     [&] { mReceived.packageNames.push_back(textOf(name)); });
 }
 
 AAX_Result Collection::SetPackageVersion(uint32_t version)
 {
-    const AAX_Result result = call("SetPackageVersion", {number(version)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        mReceived.packageVersion = version;
-    return result;
+    return onSuccess(call("SetPackageVersion", {number(version)}, AAX_SUCCESS),
+                     [&] { mReceived.packageVersion = version; });
 }
 
 AAX_Result Collection::SetProperties(IACFUnknown* properties)
 {
-    const AAX_Result result = call("SetProperties", {pointerText(properties)}, AAX_SUCCESS);
-    if (result == AAX_SUCCESS)
-        mReceived.properties = recordOfMap(properties);
-    return result;
+    return onSuccess(call("SetProperties", {pointerText(properties)}, AAX_SUCCESS),
+                     [&] { mReceived.properties = recordOfMap(properties); });
 }
 
 ACFRESULT Collection::GetAttributeInfo(const acfIID& attributeID, acfIID*, uint32_t*)
