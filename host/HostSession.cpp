@@ -1,4 +1,5 @@
 #include "HostSession.h"
+#include "DescriptionHost.h"
 
 namespace corvale::host
 {
@@ -46,6 +47,25 @@ ACFRESULT HostSession::registerPlugin()
     // The delivered reference becomes the session's.
     auto** const out = reinterpret_cast<IACFUnknown**>(mDefinition.OutParam());
     return logged("ACFRegisterPlugin", mModule->registerPlugin(mHost.unknown(), out));
+}
+
+ACFPtr<IACFUnknown> HostSession::createObject(int32_t selector)
+{
+    ACFPtr<IACFUnknown> object;
+    for (const auto& effect : descriptionHostOf(mHost).received.effects)
+        for (const auto& procPtr : effect.procPtrs)
+            if (procPtr.selector == selector && procPtr.procedure != nullptr && !object)
+            {
+                // Creation procedures answer the object's primary interface,
+                // an ACF interface.
+                using CreateProc = IACFUnknown* (*)();
+                IACFUnknown* const created =
+                    reinterpret_cast<CreateProc>(const_cast<void*>(procPtr.procedure))();
+                if (created != nullptr)
+                    created->QueryInterface(IID_IACFUnknown, object.OutParam());
+            }
+    mHost.log().add("Session.CreateObject", {std::to_string(selector), object ? "made" : "none"});
+    return object;
 }
 
 ACFRESULT HostSession::canUnloadNow()

@@ -37,6 +37,11 @@ public:
     // answers what ACFCanUnloadNow answered.
     ACFRESULT close();
 
+    // Calls the creation procedure that registration gave with selector (0
+    // the effect-parameters object, 1 the GUI object) and asks the new object
+    // for IACFUnknown; answers it with that reference, or empty.
+    ACFPtr<IACFUnknown> createObject(int32_t selector);
+
     // The plug-in definition that registration delivered, or null.
     IACFUnknown* definition() const noexcept { return mDefinition.get(); }
     void releaseDefinition() noexcept { mDefinition.Release(); }

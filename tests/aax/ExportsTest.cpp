@@ -4,6 +4,7 @@
 #include "HostFixture.h"
 #include "HostSession.h"
 
+#include "AAX_Errors.h"
 #include "AAX_UIDs.h"
 #include "IACFClassFactory.h"
 
@@ -84,16 +85,25 @@ TEST_F(Exports, HostOrderFromLoadToShutdown)
     EXPECT_EQ(session->sdkVersion(), 0x0000020801345980u);
     EXPECT_EQ(session->registerPlugin(), 0);
     ASSERT_NE(session->definition(), nullptr);
-    EXPECT_EQ(session->canUnloadNow(), 1) << "the host still holds the plug-in definition";
-    EXPECT_EQ(session->close(), 0) << "released before asking";
+    EXPECT_EQ(session->canUnloadNow(), 0) << "registration leaves no object of the plug-in alive";
+
+    ACFPtr<IACFUnknown> effect = session->createObject(0);
+    ACFPtr<IACFUnknown> gui = session->createObject(1);
+    ASSERT_TRUE(effect && gui);
+    EXPECT_EQ(session->canUnloadNow(), 2) << "the host holds two objects";
+    gui.Release();
+    EXPECT_EQ(session->canUnloadNow(), 1);
+    effect.Release();
+    EXPECT_EQ(session->close(), 0);
 
     std::vector<std::string> order;
     for (const auto& call : host.log().all())
-        if (call.name.rfind("Session.", 0) == 0)
-            order.push_back(call.name.substr(8));
-    EXPECT_EQ(order, (std::vector<std::string>{"ACFCanUnloadNow", "ACFStartup", "ACFGetSDKVersion",
-                                               "ACFRegisterPlugin", "ACFCanUnloadNow", "ACFCanUnloadNow",
-                                               "ACFShutdown"}));
+        if (call.name.rfind("Session.ACF", 0) == 0)
+            order.push_back(call.name.substr(8) + "=" + call.args.at(0));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"ACFCanUnloadNow=0", "ACFStartup=0", "ACFGetSDKVersion=0",
+                                        "ACFRegisterPlugin=0", "ACFCanUnloadNow=0", "ACFCanUnloadNow=2",
+                                        "ACFCanUnloadNow=1", "ACFCanUnloadNow=0", "ACFShutdown=0"}));
     EXPECT_EQ(traceTexts(host), "registering stand-in;");
 }
 
@@ -107,7 +117,7 @@ TEST_F(Exports, StartupKeepsTheFirstHostAndRestartsAfterANullStartup)
     EXPECT_EQ(second.log().count("HostUnknown.CreateComponent"), 0u);
 
     EXPECT_EQ(session->startupWith(nullptr), 0);
-    EXPECT_EQ(host.ledger().outstandingReferences(), 0) << "the services are released";
+    EXPECT_EQ(host.ledger().outstandingReferences(), 1) << "the services are released; the definition is held";
     session->registerPlugin();
     EXPECT_EQ(traceTexts(host), "registering stand-in;") << "traces are dropped without services";
 
@@ -158,11 +168,13 @@ TEST_F(Exports, StartupOnAHostWithANullFactoryFailsAndStaysSilent)
     EXPECT_EQ(traceTexts(host), "") << "no services were kept";
 }
 
-TEST_F(Exports, ExceptionsStopAtTheRegistrationEntryPoint)
+TEST_F(Exports, RegistrationPassesTheLibrarysAnswerOn)
 {
-    IACFUnknown* definition = nullptr;
-    EXPECT_EQ(session->module().registerPlugin(nullptr, &definition), ACF_E_UNEXPECTED);
+    // Without a host unknown there is no host collection to give the definition.
+    IACFUnknown* definition = host.unknown();
+    EXPECT_EQ(session->module().registerPlugin(nullptr, &definition), AAX_ERROR_NULL_OBJECT);
     EXPECT_EQ(definition, nullptr);
+    EXPECT_EQ(session->module().registerPlugin(host.unknown(), nullptr), ACF_E_INVALIDARG);
 }
 
 TEST_F(Exports, HostServicesWithoutSomeVersions)
@@ -171,5 +183,5 @@ TEST_F(Exports, HostServicesWithoutSomeVersions)
     EXPECT_EQ(session->startup(), 0);
     session->registerPlugin();
     EXPECT_EQ(traceTexts(host), "") << "traces need version 1";
-    EXPECT_EQ(host.ledger().outstandingReferences(), 2) << "versions 2 and 3 are held";
+    EXPECT_EQ(host.ledger().outstandingReferences(), 3) << "versions 2 and 3 and the plug-in definition";
 }

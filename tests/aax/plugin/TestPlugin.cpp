@@ -1,46 +1,44 @@
-// A stand-in plug-in: the exports over the library, with a registration that
-// hands the host one plug-in object and traces through the host services.
-// With a null host unknown the registration throws, so that the entry
-// point's exception barrier can be seen.
+// A stand-in plug-in: the exports over the library, with a description entry
+// of its own in place of the framework adapter's. It describes one effect
+// whose two creation procedures each make a small ACF object, and traces
+// through the host services while it is described.
 
 #include "AAX_Exports.cpp"
 
 #include "AAX_CHostServices.h"
 #include "AAX_Enums.h"
 #include "AAX_Errors.h"
+#include "AAX_IACFEffectDescriptor.h"
+#include "AAX_ICollection.h"
+#include "AAX_IEffectDescriptor.h"
 #include "CACFUnknown.h"
 
 namespace
 {
 
-// {C0A1E5E7-0001-4C0B-9A11-00C0FFEE0001}: the stand-in's plug-in definition.
-constexpr acfIID kTestDefinitionId = {
-    0xC0A1E5E7, 0x0001, 0x4C0B, {0x9A, 0x11, 0x00, 0xC0, 0xFF, 0xEE, 0x00, 0x01}};
-
-class TestDefinition : public IACFUnknown, public CACFUnknown
+class StandInObject : public IACFUnknown, public CACFUnknown
 {
 public:
     ACF_DECLARE_STANDARD_UNKNOWN()
-
-    ACFRESULT InternalQueryInterface(const acfIID& iid, void** out) override
-    {
-        if (iid == kTestDefinitionId)
-        {
-            *out = static_cast<IACFUnknown*>(this);
-            static_cast<IACFUnknown*>(this)->AddRef();
-            return ACF_OK;
-        }
-        return CACFUnknown::InternalQueryInterface(iid, out);
-    }
 };
+
+IACFUnknown* AAX_CALLBACK CreateStandInObject()
+{
+    return new StandInObject;
+}
 
 } // namespace
 
-AAX_Result AAXRegisterPlugin(IACFUnknown* hostUnknown, IACFUnknown** pluginDefinition)
+AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
 {
-    if (hostUnknown == nullptr)
-        throw 42;
     AAX_CHostServices::Trace(AAX_eTracePriorityHost_Normal, "registering %s", "stand-in");
-    auto* const definition = new TestDefinition;
-    return definition->InternalQueryInterface(kTestDefinitionId, reinterpret_cast<void**>(pluginDefinition));
+    AAX_IEffectDescriptor* const effect = collection->NewDescriptor();
+    if (effect == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+    effect->AddName("Corvale");
+    effect->AddProcPtr(reinterpret_cast<void*>(&CreateStandInObject), kAAX_ProcPtrID_Create_EffectGUI);
+    effect->AddProcPtr(reinterpret_cast<void*>(&CreateStandInObject), kAAX_ProcPtrID_Create_EffectParameters);
+    collection->AddEffect("com.Tarnwell.Corvale", effect);
+    collection->SetManufacturerName("Tarnwell");
+    return AAX_SUCCESS;
 }
