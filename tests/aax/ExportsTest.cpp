@@ -117,7 +117,8 @@ TEST_F(Exports, StartupKeepsTheFirstHostAndRestartsAfterANullStartup)
     EXPECT_EQ(second.log().count("HostUnknown.CreateComponent"), 0u);
 
     EXPECT_EQ(session->startupWith(nullptr), 0);
-    EXPECT_EQ(host.ledger().outstandingReferences(), 1) << "the services are released; the definition is held";
+    EXPECT_EQ(host.ledger().outstandingReferences(), 1)
+        << "the services are released; the definition is held";
     session->registerPlugin();
     EXPECT_EQ(traceTexts(host), "registering stand-in;") << "traces are dropped without services";
 
