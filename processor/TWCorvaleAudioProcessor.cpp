@@ -340,24 +340,32 @@ void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBy
     if (xml == nullptr || !xml->hasTagName(parameterTreeType.toString()))
         return;
 
+    // A child that gives a parameter a value that is not a finite number is
+    // dropped, and a parameter the document then leaves out keeps the value
+    // it has now (the framework alone would reset it to its default).
     auto newState = juce::ValueTree::fromXml(*xml);
     for (const auto* id : parameterIDs)
     {
-        // A parameter the document leaves out, or gives a value that is not
-        // a finite number, keeps the value it has now.
-        const float currentValue = apvts.getRawParameterValue(*id)->load(std::memory_order_relaxed);
-        auto child = newState.getChildWithProperty(idProperty, *id);
-        if (!child.isValid())
+        const juce::var idValue{*id};
+        bool present = false;
+        for (int i = newState.getNumChildren(); --i >= 0;)
         {
-            juce::ValueTree added{parameterChildType};
-            added.setProperty(idProperty, *id, nullptr);
-            added.setProperty(valueProperty, currentValue, nullptr);
-            newState.appendChild(added, nullptr);
+            const auto child = newState.getChild(i);
+            if (child.getProperty(idProperty) != idValue)
+                continue;
+            if (child.hasProperty(valueProperty) &&
+                !std::isfinite(static_cast<float>(child.getProperty(valueProperty))))
+                newState.removeChild(i, nullptr);
+            else
+                present = true;
         }
-        else if (child.hasProperty(valueProperty) &&
-                 !std::isfinite(static_cast<float>(child.getProperty(valueProperty))))
+        if (!present)
         {
-            child.setProperty(valueProperty, currentValue, nullptr);
+            juce::ValueTree kept{parameterChildType};
+            kept.setProperty(idProperty, idValue, nullptr);
+            kept.setProperty(valueProperty, apvts.getRawParameterValue(*id)->load(std::memory_order_relaxed),
+                             nullptr);
+            newState.appendChild(kept, nullptr);
         }
     }
     apvts.replaceState(newState);
