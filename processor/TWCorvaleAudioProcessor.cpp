@@ -228,6 +228,9 @@ void TWCorvaleAudioProcessor::takeNewestCoefficients() noexcept
 }
 
 //==============================================================================
+// Also runs on the audio thread, under the callback lock, when a block is
+// longer than any before; the designers' mutex is then held by another
+// thread for at most one design.
 void TWCorvaleAudioProcessor::prepareToPlay(double sampleRate, int)
 {
     currentSampleRate.store(static_cast<float>(sampleRate), std::memory_order_relaxed);
@@ -238,27 +241,23 @@ void TWCorvaleAudioProcessor::prepareToPlay(double sampleRate, int)
 
 void TWCorvaleAudioProcessor::releaseResources() {}
 
-float TWCorvaleAudioProcessor::MakeUpGain::forAmounts(float low, float mid, float high) noexcept
+void TWCorvaleAudioProcessor::MakeUpGain::recompute(float low, float mid, float high) noexcept
 {
-    // Recomputed only when an amount changed, which gives the same gain as
-    // computing it for every sample.
-    if (low != amounts[0] || mid != amounts[1] || high != amounts[2])
-    {
-        amounts = {low, mid, high};
-        const float decibels = low / 100.0f * makeUpDecibelsPerBand + mid / 100.0f * makeUpDecibelsPerBand +
-                               high / 100.0f * makeUpDecibelsPerBand;
-        gain = juce::Decibels::decibelsToGain(decibels);
-    }
-    return gain;
+    amounts = {low, mid, high};
+    const float decibels = low / 100.0f * makeUpDecibelsPerBand + mid / 100.0f * makeUpDecibelsPerBand +
+                           high / 100.0f * makeUpDecibelsPerBand;
+    gain = juce::Decibels::decibelsToGain(decibels);
 }
 
 template <int NumChannels>
 void TWCorvaleAudioProcessor::processChannels(float* const* channels, int numSamples, float mix) noexcept
 {
-    // The cuts run over short stretches of each channel (the framework's
-    // filters then keep their state in registers, and the six filters of a
-    // stretch overlap in the processor), then the mix and the make-up gain
-    // are applied sample by sample, reading the amounts as they stand at
+    // The cuts run over short stretches of each channel: the framework's
+    // block filter keeps its state in registers, and the six filter runs of
+    // a stretch are short enough to overlap in the CPU's pipeline. With
+    // snap-to-zero off (processor/CMakeLists.txt) it yields exactly the
+    // samples of one processSample call per sample. The mix and the make-up
+    // gain then follow sample by sample, with the amounts as they stand at
     // each sample.
     constexpr int stretch = 16;
     std::array<std::array<float, stretch>, NumChannels> wet;

@@ -105,7 +105,15 @@ private:
     // thread only.
     struct MakeUpGain
     {
-        float forAmounts(float low, float mid, float high) noexcept;
+        // Recomputed only when an amount changed, which gives the same gain
+        // as computing it for every sample.
+        float forAmounts(float low, float mid, float high) noexcept
+        {
+            if (low != amounts[0] || mid != amounts[1] || high != amounts[2])
+                recompute(low, mid, high);
+            return gain;
+        }
+        void recompute(float low, float mid, float high) noexcept;
 
         std::array<float, numBands> amounts{};
         float gain = 1.0f;
