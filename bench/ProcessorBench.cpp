@@ -131,8 +131,8 @@ public:
 
     void printTable() const
     {
-        std::printf("\n%-10s %6s %14s %14s %8s\n", "params", "block", "processor ns", "reference ns",
-                    "ratio");
+        std::printf("\nns per stereo sample (both channels), 48 kHz\n");
+        std::printf("%-10s %6s %14s %14s %8s\n", "params", "block", "processor ns", "reference ns", "ratio");
         for (const char* kind : {"Static", "Changing"})
             for (const char* block : {"32", "512", "4096"})
             {
