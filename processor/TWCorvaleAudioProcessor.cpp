@@ -89,8 +89,11 @@ TWCorvaleAudioProcessor::TWCorvaleAudioProcessor()
         }
     }
 
-    for (const auto* id : parameterIDs)
-        apvts.addParameterListener(*id, this);
+    for (std::size_t i = 0; i < parameterIDs.size(); ++i)
+    {
+        parameterValues[i] = apvts.getRawParameterValue(*parameterIDs[i]);
+        apvts.addParameterListener(*parameterIDs[i], this);
+    }
 }
 
 TWCorvaleAudioProcessor::~TWCorvaleAudioProcessor()
@@ -184,12 +187,11 @@ void TWCorvaleAudioProcessor::updateParameters()
     // to run see every value stored before it: the published design and the
     // cached amounts always end at the newest values.
     const std::lock_guard<std::mutex> lock(designerMutex);
-    std::array<std::atomic<float>*, 4> amounts{&lowCleanAmount, &midCleanAmount, &highCleanAmount,
-                                               &mixAmount};
+    const std::array<std::atomic<float>*, 4> amounts{&lowCleanAmount, &midCleanAmount, &highCleanAmount,
+                                                     &mixAmount};
     for (std::size_t i = 0; i < amounts.size(); ++i)
-        amounts[i]->store(
-            finiteOrZero(apvts.getRawParameterValue(*parameterIDs[i])->load(std::memory_order_relaxed)),
-            std::memory_order_relaxed);
+        amounts[i]->store(finiteOrZero(parameterValues[i]->load(std::memory_order_relaxed)),
+                          std::memory_order_relaxed);
     updateFilters();
 }
 

@@ -88,6 +88,10 @@ private:
     template <int NumChannels>
     void processChannels(float* const* channels, int numSamples, float mix) noexcept;
 
+    // The tree's current plain values of lowClean, midClean, highClean and
+    // mix (getRawParameterValue), looked up once.
+    std::array<std::atomic<float>*, 4> parameterValues{};
+
     std::atomic<float> currentSampleRate{44100.0f};
     std::atomic<float> lowCleanAmount{0.0f};
     std::atomic<float> midCleanAmount{0.0f};
