@@ -58,8 +58,9 @@ Function AsFunction(const void* inPointer)
 AAX_VComponentDescriptor::AAX_VComponentDescriptor(IACFUnknown* inHostUnknown)
 {
     mHostUnknown = inHostUnknown;
-    ACFCreateHostComponents(inHostUnknown, AAXCompID_ComponentDescriptor,
-                            ACFRequest(IID_IAAXComponentDescriptorV1, mIACFComponentDescriptor));
+    // The factory is released only after the newer versions have been asked for.
+    ACFHostComponentFactory factory(inHostUnknown);
+    factory.Create(AAXCompID_ComponentDescriptor, IID_IAAXComponentDescriptorV1, mIACFComponentDescriptor);
     ACFQueryHostInterface(mIACFComponentDescriptor.get(), IID_IAAXComponentDescriptorV2,
                           mIACFComponentDescriptorV2);
     ACFQueryHostInterface(mIACFComponentDescriptor.get(), IID_IAAXComponentDescriptorV3,
