@@ -11,7 +11,7 @@ namespace
 {
 
 // Where assertion reports of this file say they come from.
-constexpr const char* kSourceFile = "AAX_VComponentDescriptor.cpp";
+constexpr const char* kSourceFile = "AAX_VComponentDescriptor";
 
 // A pointer property of the map, or null when the map has none.
 const void* PointerProperty(const AAX_IPropertyMap& inProperties, AAX_EProperty inProperty, bool& outFound)
