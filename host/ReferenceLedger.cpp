@@ -40,6 +40,16 @@ int64_t ReferenceLedger::outstandingReferences() const
     return sum;
 }
 
+int64_t ReferenceLedger::references(const std::string& name) const
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    int64_t sum = 0;
+    for (const auto& entry : mEntries)
+        if (entry.second.name == name)
+            sum += entry.second.references;
+    return sum;
+}
+
 size_t ReferenceLedger::liveObjects() const
 {
     const std::lock_guard<std::mutex> lock(mMutex);

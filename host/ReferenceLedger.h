@@ -20,6 +20,8 @@ public:
 
     // Sum of the reference counts of every host object.
     int64_t outstandingReferences() const;
+    // Sum of the reference counts of the host objects with this name.
+    int64_t references(const std::string& name) const;
     // Host objects that exist, not counting the host's own (the host unknown).
     size_t liveObjects() const;
     // One line per object with references or alive: "name refs".

@@ -120,6 +120,34 @@ ACFComponentRequest<T> ACFRequest(const acfIID& iid, ACFPtr<T>& member) noexcept
     return {iid, member};
 }
 
+// The component factory of the creation rule, held for as long as a wrapper
+// is still obtaining its host interfaces (newer versions are asked of the
+// created object before the factory is released). Empty when the host
+// unknown is null or its factory query fails; then Create does nothing.
+class ACFHostComponentFactory
+{
+public:
+    explicit ACFHostComponentFactory(IACFUnknown* hostUnknown)
+        : mAnswered(hostUnknown != nullptr &&
+                    hostUnknown->QueryInterface(IID_IACFComponentFactory, mFactory.OutParam()) == ACF_OK)
+    {
+    }
+
+    // Creates an object of class clsid and delivers its interface iid into
+    // member; the answer is not examined. A factory query that succeeded with
+    // a null factory throws ACF_E_POINTER here.
+    template <class T>
+    void Create(const acfCLSID& clsid, const acfIID& iid, ACFPtr<T>& member)
+    {
+        if (mAnswered)
+            mFactory->CreateComponent(clsid, nullptr, iid, member.OutParam());
+    }
+
+private:
+    ACFPtr<IACFComponentFactory> mFactory;
+    const bool mAnswered;
+};
+
 // Creation rule: ask the host unknown for its component factory and create
 // an object of class clsid once per request, in order, each delivering its
 // interface into its member. A factory query that fails leaves every member
@@ -129,10 +157,6 @@ template <class... T>
 void ACFCreateHostComponents(IACFUnknown* hostUnknown, const acfCLSID& clsid,
                              ACFComponentRequest<T>... requests)
 {
-    if (hostUnknown == nullptr)
-        return;
-    ACFPtr<IACFComponentFactory> factory;
-    if (hostUnknown->QueryInterface(IID_IACFComponentFactory, factory.OutParam()) != ACF_OK)
-        return;
-    (factory->CreateComponent(clsid, nullptr, requests.iid, requests.member.OutParam()), ...);
+    ACFHostComponentFactory factory(hostUnknown);
+    (factory.Create(clsid, requests.iid, requests.member), ...);
 }

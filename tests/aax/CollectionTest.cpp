@@ -228,3 +228,64 @@ TEST_F(CollectionTest, ConstructorsThatMeetANullFactoryThrowAndKeepNoReference)
         expectLedgerClear(host);
     }
 }
+
+namespace
+{
+
+// A host descriptor that notes how many references the plug-in holds on the
+// host unknown (which is also the component factory) each time it is asked
+// for one of its newer versions.
+template <class Descriptor>
+class FactoryWatchingDescriptor : public Descriptor
+{
+public:
+    FactoryWatchingDescriptor(corvale::host::Host& host, const acfIID& newerVersion,
+                              std::vector<int64_t>& references)
+        : Descriptor(host), mNewerVersion(newerVersion), mReferences(references)
+    {
+    }
+
+    ACFRESULT QueryInterface(const acfIID& iid, void** out) override
+    {
+        if (iid == mNewerVersion)
+            mReferences.push_back(this->host().ledger().references("HostUnknown"));
+        return Descriptor::QueryInterface(iid, out);
+    }
+
+private:
+    const acfIID& mNewerVersion;
+    std::vector<int64_t>& mReferences;
+};
+
+// Makes the host's factory create watching descriptors of this class.
+template <class Descriptor>
+void WatchNewerVersion(corvale::host::Host& host, const acfCLSID& clsid, const acfIID& newerVersion,
+                       std::vector<int64_t>& references)
+{
+    host.registerClass(
+        clsid, "Descriptor",
+        [&newerVersion, &references](corvale::host::Host& h)
+        { return (new FactoryWatchingDescriptor<Descriptor>(h, newerVersion, references))->asUnknown(); });
+}
+
+} // namespace
+
+TEST_F(CollectionTest, DescriptorsAskForNewerVersionsBeforeReleasingTheFactory)
+{
+    // The wrapper keeps one reference on the host unknown; the factory it
+    // obtained from it is the second, and must still be held.
+    std::vector<int64_t> references;
+    WatchNewerVersion<corvale::host::EffectDescriptor>(host, AAXCompID_EffectDescriptor,
+                                                       IID_IAAXEffectDescriptorV2, references);
+    WatchNewerVersion<corvale::host::ComponentDescriptor>(host, AAXCompID_ComponentDescriptor,
+                                                          IID_IAAXComponentDescriptorV3, references);
+    {
+        AAX_VEffectDescriptor effect(host.unknown());
+        EXPECT_EQ(references, std::vector<int64_t>{2}) << "effect descriptor";
+    }
+    references.clear();
+    {
+        AAX_VComponentDescriptor component(host.unknown());
+        EXPECT_EQ(references, std::vector<int64_t>{2}) << "component descriptor";
+    }
+}

@@ -256,7 +256,7 @@ TEST_F(ManualRegistration, CopyThatCannotDropTheBufferLengthIsReported)
     AAX_IPropertyMap& map = fill({true, false, true});
     host.scriptResult("PropertyMap2.RemoveProperty", AAX_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(component->AddProcessProc(&map), AAX_SUCCESS);
-    EXPECT_EQ(assertions(), std::vector<std::string>{"AAX_VComponentDescriptor.cpp:103 "
+    EXPECT_EQ(assertions(), std::vector<std::string>{"AAX_VComponentDescriptor:103 "
                                                      "AAX_SUCCESS == removeNativeAudioBufferLengthResult 1"});
     EXPECT_EQ(registered().at(0).properties->values.count(AAX_eProperty_NativeAudioBufferLength), 1u);
     EXPECT_EQ(registered().at(0).properties->values.size(), valuesOf(map).size());
@@ -269,7 +269,7 @@ TEST_F(ManualRegistration, CopyWithoutTheBufferLengthIsReportedAndTheGivenMapReg
     host.scriptResult("PropertyMap2.AddProperty", AAX_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(component->AddProcessProc(&map), AAX_SUCCESS);
     EXPECT_EQ(assertions(),
-              std::vector<std::string>{"AAX_VComponentDescriptor.cpp:99 0 != gotPropertySuccess 1"});
+              std::vector<std::string>{"AAX_VComponentDescriptor:99 0 != gotPropertySuccess 1"});
     EXPECT_EQ(registered().at(0).properties->values, valuesOf(map));
 }
 

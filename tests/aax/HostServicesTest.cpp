@@ -134,12 +134,12 @@ TEST_F(HostServices, AssertionReportsFileLineAndConditionText)
     AAX_CHostServices::Set(host.unknown());
     const int len = 40;
     const int eParameterDefaultMaxIdentifierSize = 32;
-    AAX_ASSERT_AT("AAX_CParameter.h", 204, len < eParameterDefaultMaxIdentifierSize);
-    AAX_ASSERT_AT("AAX_CParameter.h", 847, 0 < len);
+    AAX_ASSERT_AT("AAX_CParameter", 204, len < eParameterDefaultMaxIdentifierSize);
+    AAX_ASSERT_AT("AAX_CParameter", 847, 0 < len);
 
     const auto reports = host.log().named("HostServices.HandleAssertFailure");
     ASSERT_EQ(reports.size(), 1u) << "a true condition reports nothing";
-    EXPECT_EQ(reports[0].args, (std::vector<std::string>{"AAX_CParameter.h", "204",
+    EXPECT_EQ(reports[0].args, (std::vector<std::string>{"AAX_CParameter", "204",
                                                          "len < eParameterDefaultMaxIdentifierSize", "1"}));
 }
 

@@ -39,6 +39,8 @@ std::vector<std::string> lines(const std::vector<Call>& calls)
 }
 
 // The calls that describe one component; n counts components and maps.
+// A query logged right after a CreateComponent or an acquisition is the
+// host's own: its factory asks the new object for the interface it delivers.
 std::vector<std::string> componentCalls(int n, int32_t format)
 {
     const std::string c = "ComponentDescriptor" + std::to_string(n);

@@ -11,7 +11,7 @@ namespace
 {
 
 // Where assertion reports of this file say they come from.
-constexpr const char* kSourceFile = "AAX_VComponentDescriptor.cpp";
+constexpr const char* kSourceFile = "AAX_VComponentDescriptor";
 
 // A pointer property of the map, or null when the map has none.
 const void* PointerProperty(const AAX_IPropertyMap& inProperties, AAX_EProperty inProperty, bool& outFound)
@@ -58,8 +58,9 @@ Function AsFunction(const void* inPointer)
 AAX_VComponentDescriptor::AAX_VComponentDescriptor(IACFUnknown* inHostUnknown)
 {
     mHostUnknown = inHostUnknown;
-    ACFCreateHostComponents(inHostUnknown, AAXCompID_ComponentDescriptor,
-                            ACFRequest(IID_IAAXComponentDescriptorV1, mIACFComponentDescriptor));
+    // The factory is released only after the newer versions have been asked for.
+    ACFHostComponentFactory factory(inHostUnknown);
+    factory.Create(AAXCompID_ComponentDescriptor, IID_IAAXComponentDescriptorV1, mIACFComponentDescriptor);
     ACFQueryHostInterface(mIACFComponentDescriptor.get(), IID_IAAXComponentDescriptorV2,
                           mIACFComponentDescriptorV2);
     ACFQueryHostInterface(mIACFComponentDescriptor.get(), IID_IAAXComponentDescriptorV3,

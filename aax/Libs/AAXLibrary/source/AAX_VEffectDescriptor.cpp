@@ -7,8 +7,9 @@
 AAX_VEffectDescriptor::AAX_VEffectDescriptor(IACFUnknown* inHostUnknown)
 {
     mHostUnknown = inHostUnknown;
-    ACFCreateHostComponents(inHostUnknown, AAXCompID_EffectDescriptor,
-                            ACFRequest(IID_IAAXEffectDescriptorV1, mIACFEffectDescriptor));
+    // The factory is released only after version 2 has been asked for.
+    ACFHostComponentFactory factory(inHostUnknown);
+    factory.Create(AAXCompID_EffectDescriptor, IID_IAAXEffectDescriptorV1, mIACFEffectDescriptor);
     ACFQueryHostInterface(mIACFEffectDescriptor.get(), IID_IAAXEffectDescriptorV2, mIACFEffectDescriptorV2);
 }
 
