@@ -2,6 +2,7 @@
 # make test   - install what is missing, build Release, ASan+UBSan and TSan, run all tests
 # make bench  - install what is missing, build Release, run the benchmarks
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 BUILD := build
 CMAKE_CONFIGURE = cmake -S . -B $(BUILD)/$(1) -DCMAKE_BUILD_TYPE=$(2) -DCORVALE_SANITIZER=$(3) > /dev/null
 CTEST = ctest --test-dir $(BUILD)/$(1) --output-on-failure -j $(JOBS) $(2)
