@@ -1,0 +1,343 @@
+#include "processor/TWCorvaleAudioProcessor.h"
+
+#include "processor/Parameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const juce::Identifier parameterTreeType{"PARAMETERS"};
+const juce::Identifier parameterChildType{"PARAM"};
+const juce::Identifier idProperty{"id"};
+const juce::Identifier valueProperty{"value"};
+
+const std::array<const juce::String*, 4> parameterIDs{&lowCleanParamID, &midCleanParamID, &highCleanParamID,
+                                                      &mixParamID};
+
+float finiteOrZero(float value) noexcept
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+std::unique_ptr<juce::AudioParameterFloat> makeParameter(const juce::String& id, const juce::String& name,
+                                                         float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat>(
+        juce::ParameterID{id, 1}, name, juce::NormalisableRange<float>{0.0f, 100.0f, 0.01f, 1.0f, false},
+        defaultValue, juce::String{}, juce::AudioProcessorParameter::genericParameter, cleanValueToText,
+        cleanTextToValue);
+}
+
+std::uint32_t readLittleEndian32(const std::uint8_t* bytes) noexcept
+{
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+// The framework's reader parses min(size - 8, stored length) bytes from
+// offset 8 after checking the magic number; its XML parser recurses once per
+// element. Refuses texts that are larger, or hold more tags, than any state
+// this processor writes could, so that crafted input cannot exhaust the
+// restoring thread's stack or memory.
+bool stateTextIsWithinBounds(const void* data, int sizeInBytes) noexcept
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return true; // the framework's reader refuses these by itself
+
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const auto storedLength = static_cast<std::int32_t>(readLittleEndian32(bytes + 4));
+    if (storedLength <= 0)
+        return true;
+
+    const int textLength = std::min(sizeInBytes - 8, static_cast<int>(storedLength));
+    if (textLength > TWCorvaleAudioProcessor::maxStateTextBytes)
+        return false;
+
+    const auto* text = bytes + 8;
+    return std::count(text, text + textLength, static_cast<std::uint8_t>('<')) <=
+           TWCorvaleAudioProcessor::maxStateTags;
+}
+
+} // namespace
+
+//==============================================================================
+TWCorvaleAudioProcessor::TWCorvaleAudioProcessor()
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts(*this, nullptr, parameterTreeType, createParameterLayout()),
+      publishedDesigns(CutDesign{BandCoefficients{1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                                 BandCoefficients{1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                                 BandCoefficients{1.0f, 0.0f, 0.0f, 0.0f, 0.0f}})
+{
+    // One second-order pass-through coefficient object per band, shared by
+    // both channels and kept for the processor's lifetime: the audio thread
+    // only ever rewrites its values, so the filters never change order and
+    // never lose their object.
+    for (int band = 0; band < numBands; ++band)
+    {
+        bandCoefficients[band] = new juce::dsp::IIR::Coefficients<float>(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        for (int channel = 0; channel < maxChannels; ++channel)
+        {
+            auto& filter = cutFilters[band * maxChannels + channel];
+            filter.coefficients = bandCoefficients[band];
+            filter.reset();
+        }
+    }
+
+    for (const auto* id : parameterIDs)
+        apvts.addParameterListener(*id, this);
+}
+
+TWCorvaleAudioProcessor::~TWCorvaleAudioProcessor()
+{
+    for (const auto* id : parameterIDs)
+        apvts.removeParameterListener(*id, this);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout TWCorvaleAudioProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add(makeParameter(lowCleanParamID, lowCleanParamName, 0.0f),
+               makeParameter(midCleanParamID, midCleanParamName, 0.0f),
+               makeParameter(highCleanParamID, highCleanParamName, 0.0f),
+               makeParameter(mixParamID, mixParamName, 100.0f));
+    return layout;
+}
+
+//==============================================================================
+const juce::String TWCorvaleAudioProcessor::getName() const
+{
+    return "Corvale";
+}
+
+double TWCorvaleAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool TWCorvaleAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool TWCorvaleAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool TWCorvaleAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* TWCorvaleAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool TWCorvaleAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int TWCorvaleAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int TWCorvaleAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void TWCorvaleAudioProcessor::setCurrentProgram(int) {}
+
+const juce::String TWCorvaleAudioProcessor::getProgramName(int)
+{
+    return {};
+}
+
+void TWCorvaleAudioProcessor::changeProgramName(int, const juce::String&) {}
+
+bool TWCorvaleAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+void TWCorvaleAudioProcessor::parameterChanged(const juce::String&, float)
+{
+    updateParameters();
+}
+
+void TWCorvaleAudioProcessor::updateParameters()
+{
+    // Reading the values under the designers' mutex makes the last designer
+    // to run see every value stored before it: the published design and the
+    // cached amounts always end at the newest values.
+    const std::lock_guard<std::mutex> lock(designerMutex);
+    std::array<std::atomic<float>*, 4> amounts{&lowCleanAmount, &midCleanAmount, &highCleanAmount,
+                                               &mixAmount};
+    for (std::size_t i = 0; i < amounts.size(); ++i)
+        amounts[i]->store(
+            finiteOrZero(apvts.getRawParameterValue(*parameterIDs[i])->load(std::memory_order_relaxed)),
+            std::memory_order_relaxed);
+    updateFilters();
+}
+
+void TWCorvaleAudioProcessor::updateFilters()
+{
+    const float sampleRate = currentSampleRate.load(std::memory_order_relaxed);
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
+        return;
+
+    const std::array<float, numBands> amounts{lowCleanAmount.load(std::memory_order_relaxed),
+                                              midCleanAmount.load(std::memory_order_relaxed),
+                                              highCleanAmount.load(std::memory_order_relaxed)};
+    auto& design = publishedDesigns.back();
+    for (int band = 0; band < numBands; ++band)
+    {
+        const float cutDecibels = 0.0f - amounts[band] / 100.0f * fullCutDecibels;
+        const float gain = juce::Decibels::decibelsToGain(cutDecibels);
+        const auto raw = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter(
+            static_cast<double>(sampleRate), bandCentres[band], cutQ, gain);
+
+        // Normalised exactly as the framework's coefficient objects do it.
+        const float a0Inverse = raw[3] != 0.0f ? 1.0f / raw[3] : 0.0f;
+        design[band] = {raw[0] * a0Inverse, raw[1] * a0Inverse, raw[2] * a0Inverse, raw[4] * a0Inverse,
+                        raw[5] * a0Inverse};
+    }
+    publishedDesigns.publish();
+}
+
+void TWCorvaleAudioProcessor::takeNewestCoefficients() noexcept
+{
+    if (!publishedDesigns.takeNewest())
+        return;
+    const auto& design = publishedDesigns.current();
+    for (int band = 0; band < numBands; ++band)
+        std::copy(design[band].begin(), design[band].end(), bandCoefficients[band]->getRawCoefficients());
+}
+
+//==============================================================================
+void TWCorvaleAudioProcessor::prepareToPlay(double sampleRate, int)
+{
+    currentSampleRate.store(static_cast<float>(sampleRate), std::memory_order_relaxed);
+    updateParameters();
+    for (auto& filter : cutFilters)
+        filter.reset();
+}
+
+void TWCorvaleAudioProcessor::releaseResources() {}
+
+float TWCorvaleAudioProcessor::makeUpGainForCurrentAmounts() noexcept
+{
+    const std::array<float, numBands> amounts{lowCleanAmount.load(std::memory_order_relaxed),
+                                              midCleanAmount.load(std::memory_order_relaxed),
+                                              highCleanAmount.load(std::memory_order_relaxed)};
+    // Recomputed only when an amount changed, which gives the same gain as
+    // computing it for every sample.
+    if (amounts != makeUpAmounts)
+    {
+        makeUpAmounts = amounts;
+        const float decibels = amounts[0] / 100.0f * makeUpDecibelsPerBand +
+                               amounts[1] / 100.0f * makeUpDecibelsPerBand +
+                               amounts[2] / 100.0f * makeUpDecibelsPerBand;
+        makeUpGain = juce::Decibels::decibelsToGain(decibels);
+    }
+    return makeUpGain;
+}
+
+template <int NumChannels>
+void TWCorvaleAudioProcessor::processChannels(float* const* channels, int numSamples, float mix) noexcept
+{
+    // Both channels advance together, sample by sample: their filters are
+    // independent, so each channel sees exactly the sequence of samples it
+    // would see on its own, and the make-up gain is that of the amounts as
+    // they stand at this sample.
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float gain = makeUpGainForCurrentAmounts();
+        for (int c = 0; c < NumChannels; ++c)
+        {
+            const float x = channels[c][n];
+            float h = cutFilters[c].processSample(x);
+            h = cutFilters[maxChannels + c].processSample(h);
+            h = cutFilters[2 * maxChannels + c].processSample(h);
+            const float y = x + (h - x) * mix;
+            channels[c][n] = y * gain;
+        }
+    }
+}
+
+void TWCorvaleAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numInputs = std::min(getTotalNumInputChannels(), buffer.getNumChannels());
+    const int numOutputs = std::min(getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int channel = numInputs; channel < numOutputs; ++channel)
+        buffer.clear(channel, 0, numSamples);
+
+    takeNewestCoefficients();
+
+    const float mix = mixAmount.load(std::memory_order_relaxed) / 100.0f;
+    // Channels beyond the second have no filters and are left untouched.
+    switch (std::min(numInputs, maxChannels))
+    {
+    case 2:
+        processChannels<2>(buffer.getArrayOfWritePointers(), numSamples, mix);
+        break;
+    case 1:
+        processChannels<1>(buffer.getArrayOfWritePointers(), numSamples, mix);
+        break;
+    default:
+        break;
+    }
+}
+
+//==============================================================================
+void TWCorvaleAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    if (const auto xml = apvts.copyState().createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (!stateTextIsWithinBounds(data, sizeInBytes))
+        return;
+
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName(parameterTreeType.toString()))
+        return;
+
+    auto newState = juce::ValueTree::fromXml(*xml);
+    for (const auto* id : parameterIDs)
+    {
+        // A parameter the document leaves out, or gives a value that is not
+        // a finite number, keeps the value it has now.
+        const float currentValue = apvts.getRawParameterValue(*id)->load(std::memory_order_relaxed);
+        auto child = newState.getChildWithProperty(idProperty, *id);
+        if (!child.isValid())
+        {
+            juce::ValueTree added{parameterChildType};
+            added.setProperty(idProperty, *id, nullptr);
+            added.setProperty(valueProperty, currentValue, nullptr);
+            newState.appendChild(added, nullptr);
+        }
+        else if (child.hasProperty(valueProperty) &&
+                 !std::isfinite(static_cast<float>(child.getProperty(valueProperty))))
+        {
+            child.setProperty(valueProperty, currentValue, nullptr);
+        }
+    }
+    apvts.replaceState(newState);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "processor/LatestValueExchange.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+// The plug-in's audio processor: three fixed peak cuts (60, 250 and 500 Hz)
+// in series on each of one or two channels, a dry/wet mix and a make-up gain
+// that grows with the depth of the cuts.
+//
+// Threads: processBlock runs on the audio thread and never allocates, locks
+// or changes a reference count. Parameter changes arrive on any thread; the
+// thread that makes one designs the new cut coefficients (designers are
+// serialised by their own mutex) and publishes them through a lock-free
+// exchange, from which processBlock takes the newest set at the start of a
+// block and copies it into the three coefficient objects. Those objects are
+// made once, second order, each shared by both channels of its band, and
+// never replaced.
+class TWCorvaleAudioProcessor : public juce::AudioProcessor,
+                                public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    TWCorvaleAudioProcessor();
+    ~TWCorvaleAudioProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override;
+
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+
+    // The parameter tree; the editor binds its knobs to it.
+    juce::AudioProcessorValueTreeState apvts;
+
+    static constexpr int numBands = 3;
+    static constexpr int maxChannels = 2;
+    static constexpr std::array<float, numBands> bandCentres{60.0f, 250.0f, 500.0f};
+    static constexpr float cutQ = 0.8f;
+    static constexpr float fullCutDecibels = 18.0f;
+    static constexpr float makeUpDecibelsPerBand = 0.15f;
+
+    // Largest state text parsed, and most markup tags in it: a valid state is
+    // about 200 bytes with six tags. Bounding the tags bounds the parser's
+    // recursion depth.
+    static constexpr int maxStateTextBytes = 64 * 1024;
+    static constexpr int maxStateTags = 256;
+
+private:
+    // Normalised second-order coefficients b0, b1, b2, a1, a2 (a0 = 1), laid
+    // out as the framework's coefficient objects store them.
+    using BandCoefficients = std::array<float, 5>;
+    using CutDesign = std::array<BandCoefficients, numBands>;
+
+    void updateParameters();
+    void updateFilters(); // designer mutex held
+    void takeNewestCoefficients() noexcept;
+    float makeUpGainForCurrentAmounts() noexcept;
+
+    template <int NumChannels>
+    void processChannels(float* const* channels, int numSamples, float mix) noexcept;
+
+    std::atomic<float> currentSampleRate{44100.0f};
+    std::atomic<float> lowCleanAmount{0.0f};
+    std::atomic<float> midCleanAmount{0.0f};
+    std::atomic<float> highCleanAmount{0.0f};
+    std::atomic<float> mixAmount{100.0f};
+
+    // Element band * 2 + channel.
+    std::array<juce::dsp::IIR::Filter<float>, numBands * maxChannels> cutFilters;
+    std::array<juce::dsp::IIR::Coefficients<float>::Ptr, numBands> bandCoefficients;
+
+    std::mutex designerMutex;
+    LatestValueExchange<CutDesign> publishedDesigns;
+
+    // Audio thread only: the amounts the make-up gain was last computed from.
+    std::array<float, numBands> makeUpAmounts{};
+    float makeUpGain = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TWCorvaleAudioProcessor)
+};
