@@ -3,7 +3,14 @@
 //   corvale_skin skin <resources folder>
 //       reads the DM Sans fonts from the folder and writes "Corvale Skin.png"
 //       (1400 x 800, twice the window's size) into it.
+//   corvale_skin mockup <resources folder>
+//       renders the finished editor, with the skin built into this program,
+//       at twice its size into "Corvale Mockup.png". Build and run it again
+//       after a new skin, so that the mockup shows that skin.
 #include "SkinArt.h"
+
+#include "processor/TWCorvaleAudioProcessor.h"
+#include "tools/render/EditorRender.h"
 
 #include <juce_events/juce_events.h>
 
@@ -19,16 +26,9 @@ juce::Typeface::Ptr loadTypeface(const juce::File& file)
     return juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
 }
 
-bool writePng(const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
 int usage()
 {
-    std::cerr << "usage: corvale_skin skin <resources folder>\n";
+    std::cerr << "usage: corvale_skin skin|mockup <resources folder>\n";
     return 2;
 }
 } // namespace
@@ -54,6 +54,20 @@ int main(int argc, char* argv[])
         }
         const auto target = folder.getChildFile("Corvale Skin.png");
         if (!writePng(paintSkin(fonts, 2), target))
+        {
+            std::cerr << "corvale_skin: cannot write " << target.getFullPathName() << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "mockup")
+    {
+        TWCorvaleAudioProcessor processor;
+        const auto image =
+            renderEditor(processor, 2.0f,
+                         {{"lowClean", 45.0f}, {"midClean", 62.5f}, {"highClean", 20.0f}, {"mix", 80.0f}});
+        const auto target = folder.getChildFile("Corvale Mockup.png");
+        if (!writePng(image, target))
         {
             std::cerr << "corvale_skin: cannot write " << target.getFullPathName() << "\n";
             return 1;
