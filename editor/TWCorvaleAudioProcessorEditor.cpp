@@ -27,6 +27,19 @@ const SlotLayout slotLayouts[4] = {
 };
 
 const juce::String valueSuffix(" %");
+
+// A button release of the main pointer on a component. The slider's release
+// handling reads nothing of it.
+juce::MouseEvent releaseEventFor(juce::Component& component)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> position;
+    return juce::MouseEvent(
+        juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
+        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+        juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false);
+}
 } // namespace
 
 TWCorvaleAudioProcessorEditor::TWCorvaleAudioProcessorEditor(TWCorvaleAudioProcessor& processor,
@@ -39,6 +52,13 @@ TWCorvaleAudioProcessorEditor::TWCorvaleAudioProcessorEditor(TWCorvaleAudioProce
 
 TWCorvaleAudioProcessorEditor::~TWCorvaleAudioProcessorEditor()
 {
+    // A knob still held (the host closed the window mid-drag) ends its drag
+    // now, while its attachment still exists, so that the host's change
+    // gesture is closed instead of being left open for good.
+    for (auto* slider : sliders)
+        if (slider->isMouseButtonDown(false))
+            slider->juce::Slider::mouseUp(releaseEventFor(*slider));
+
     for (auto* slider : sliders)
         slider->removeListener(this);
     for (auto* slider : sliders)
@@ -126,7 +146,10 @@ juce::String TWCorvaleAudioProcessorEditor::formatValue(float value)
     const float hundredfold = value * 100.0f;
     if (hundredfold > -0.5f && hundredfold < 0.5f)
         return "0.00";
-    return juce::String(static_cast<double>(value), 2);
+    // Small negative values just outside the window above still round to
+    // zero at two decimals; they read "0.00" too, never "-0.00".
+    const juce::String text(static_cast<double>(value), 2);
+    return text == "-0.00" ? juce::String("0.00") : text;
 }
 
 void TWCorvaleAudioProcessorEditor::showValueLabel(HoverableLabel* label)
