@@ -1,0 +1,300 @@
+// The audio thread's promises, checked while other threads change parameters
+// and restore state: processBlock allocates nothing and takes no lock, its
+// output stays finite, and once the other threads stop it settles at the
+// response of the final values.
+//
+// Allocations and locks are counted on the thread that arms the counters:
+// global operator new/delete are replaced here, and the link wraps malloc,
+// calloc, realloc, free and pthread_mutex_lock (so the framework's own heap
+// blocks and critical sections are seen too).
+
+#include "ProcessorTestSupport.h"
+#include "processor/Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace
+{
+thread_local bool countingArmed = false;
+std::atomic<int> countedAllocations{0};
+std::atomic<int> countedFrees{0};
+std::atomic<int> countedLocks{0};
+
+void noteAllocation() noexcept
+{
+    if (countingArmed)
+        countedAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void noteFree(void* p) noexcept
+{
+    if (countingArmed && p != nullptr)
+        countedFrees.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Counts what the calling thread does while it lives.
+struct CountingScope
+{
+    CountingScope() { countingArmed = true; }
+    ~CountingScope() { countingArmed = false; }
+};
+} // namespace
+
+extern "C"
+{
+    void* __real_malloc(std::size_t);
+    void* __real_calloc(std::size_t, std::size_t);
+    void* __real_realloc(void*, std::size_t);
+    void __real_free(void*);
+    int __real_pthread_mutex_lock(pthread_mutex_t*);
+
+    void* __wrap_malloc(std::size_t size)
+    {
+        noteAllocation();
+        return __real_malloc(size);
+    }
+    void* __wrap_calloc(std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return __real_calloc(count, size);
+    }
+    void* __wrap_realloc(void* p, std::size_t size)
+    {
+        noteAllocation();
+        return __real_realloc(p, size);
+    }
+    void __wrap_free(void* p)
+    {
+        noteFree(p);
+        __real_free(p);
+    }
+    int __wrap_pthread_mutex_lock(pthread_mutex_t* mutex)
+    {
+        if (countingArmed)
+            countedLocks.fetch_add(1, std::memory_order_relaxed);
+        return __real_pthread_mutex_lock(mutex);
+    }
+}
+
+void* operator new(std::size_t size)
+{
+    noteAllocation();
+    if (void* p = __real_malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __real_malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return operator new(size, std::nothrow);
+}
+void operator delete(void* p) noexcept
+{
+    noteFree(p);
+    __real_free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+namespace
+{
+using namespace corvale::test;
+
+const std::array<const juce::String*, 4> ids{&lowCleanParamID, &midCleanParamID, &highCleanParamID,
+                                             &mixParamID};
+
+juce::MemoryBlock randomState(juce::Random& random)
+{
+    juce::XmlElement root("PARAMETERS");
+    for (const auto* id : ids)
+        if (random.nextInt(5) != 0) // now and then a parameter is left out
+        {
+            auto* child = root.createNewChildElement("PARAM");
+            child->setAttribute("id", *id);
+            child->setAttribute("value", random.nextFloat() * 120.0 - 10.0);
+        }
+    juce::MemoryBlock bytes;
+    juce::AudioProcessor::copyXmlToBinary(root, bytes);
+    return bytes;
+}
+
+// Runs the other threads of a host for as long as it lives: two threads that
+// set parameters, one that restores states and one that saves them.
+class BusyHost
+{
+public:
+    explicit BusyHost(TWCorvaleAudioProcessor& p) : processor(p)
+    {
+        for (int seed = 1; seed <= 2; ++seed)
+            threads.emplace_back(
+                [this, seed]
+                {
+                    juce::Random random(seed);
+                    while (!stop.load())
+                        setParameter(processor, *ids[static_cast<std::size_t>(random.nextInt(4))],
+                                     random.nextFloat() * 100.0f);
+                });
+        threads.emplace_back(
+            [this]
+            {
+                juce::Random random(3);
+                while (!stop.load())
+                {
+                    const auto bytes = randomState(random);
+                    processor.setStateInformation(bytes.getData(), static_cast<int>(bytes.getSize()));
+                }
+            });
+        threads.emplace_back(
+            [this]
+            {
+                juce::MemoryBlock bytes;
+                while (!stop.load())
+                    processor.getStateInformation(bytes);
+            });
+    }
+
+    ~BusyHost()
+    {
+        stop.store(true);
+        for (auto& t : threads)
+            t.join();
+    }
+
+private:
+    TWCorvaleAudioProcessor& processor;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+};
+
+juce::AudioBuffer<float> tones(int numSamples, int offset, double rate)
+{
+    juce::AudioBuffer<float> buffer(2, numSamples);
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const double t = (offset + n) / rate;
+        double x = 0.0;
+        for (double f : {60.0, 250.0, 500.0, 1000.0})
+            x += 0.2 * std::sin(2.0 * juce::MathConstants<double>::pi * f * t);
+        buffer.setSample(0, n, static_cast<float>(x));
+        buffer.setSample(1, n, static_cast<float>(-x));
+    }
+    return buffer;
+}
+
+TEST(RealtimeCounters, SeeAllocationsAndLocksOnTheArmedThreadOnly)
+{
+    countedAllocations = 0;
+    countedLocks = 0;
+    std::mutex mutex;
+    {
+        CountingScope counting;
+        delete new int(1);
+        void* volatile block = std::malloc(16);
+        std::free(block);
+        mutex.lock();
+        mutex.unlock();
+    }
+    EXPECT_EQ(countedAllocations, 2);
+    EXPECT_EQ(countedLocks, 1);
+
+    std::thread([] { delete new int(2); }).join();
+    EXPECT_EQ(countedAllocations, 2);
+}
+
+TEST(Realtime, ProcessBlockNeitherAllocatesNorLocksWhileOthersChangeState)
+{
+    constexpr double rate = 48000.0;
+    TWCorvaleAudioProcessor processor;
+    processor.prepareToPlay(rate, 512);
+
+    auto buffer = tones(64, 0, rate);
+    juce::MidiBuffer midi;
+    countedAllocations = 0;
+    countedFrees = 0;
+    countedLocks = 0;
+    {
+        BusyHost host(processor);
+        for (int block = 0; block < 3000; ++block)
+        {
+            CountingScope counting;
+            processor.processBlock(buffer, midi);
+        }
+    }
+    EXPECT_EQ(countedAllocations, 0);
+    EXPECT_EQ(countedFrees, 0);
+    EXPECT_EQ(countedLocks, 0);
+}
+
+TEST(Realtime, OutputStaysFiniteAndEndsAtTheFinalValues)
+{
+    constexpr double rate = 48000.0;
+    TWCorvaleAudioProcessor processor;
+    processor.prepareToPlay(rate, 512);
+
+    juce::Random blockSizes(11);
+    juce::MidiBuffer midi;
+    int position = 0;
+    float largest = 0.0f;
+    bool allFinite = true;
+    {
+        BusyHost host(processor);
+        for (int block = 0; block < 6000; ++block)
+        {
+            const int length = 1 + blockSizes.nextInt(48);
+            auto buffer = tones(length, position, rate);
+            processor.processBlock(buffer, midi);
+            position += length;
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < length; ++n)
+                {
+                    const float y = buffer.getSample(c, n);
+                    allFinite = allFinite && std::isfinite(y);
+                    largest = std::max(largest, std::abs(y));
+                }
+        }
+    }
+    EXPECT_TRUE(allFinite);
+    // Four tones of 0.2 never add up to more than 0.8 in, and no setting
+    // boosts beyond the make-up gain plus the cuts' transient overshoot.
+    EXPECT_LT(largest, 2.0f);
+
+    const Settings last{parameterValue(processor, lowCleanParamID),
+                        parameterValue(processor, midCleanParamID),
+                        parameterValue(processor, highCleanParamID), parameterValue(processor, mixParamID)};
+    for (double frequency : {60.0, 250.0, 500.0, 1000.0})
+    {
+        const double expected = designedGain(rate, last, frequency);
+        const auto gains = measureGain(processor, rate, frequency, 2, 16);
+        EXPECT_NEAR(gains[0], expected, expected * 2e-3) << frequency;
+        EXPECT_NEAR(gains[1], expected, expected * 2e-3) << frequency;
+    }
+}
+
+} // namespace
