@@ -197,8 +197,8 @@ TEST_F(EditorFixture, PaintsTheSkinAtHalfScaleUnderTheKnobs)
     const auto skin = juce::ImageFileFormat::loadFrom(BinaryData::Corvale_Skin_png,
                                                       static_cast<size_t>(BinaryData::Corvale_Skin_pngSize));
     // A point away from every control shows the skin, scaled down.
-    const auto expected = skin.getPixelAt(1000, 600);
-    const auto actual = shot.getPixelAt(500, 300);
+    const auto expected = skin.getPixelAt(860, 740);
+    const auto actual = shot.getPixelAt(430, 370);
     EXPECT_NEAR(actual.getRed(), expected.getRed(), 6);
     EXPECT_NEAR(actual.getGreen(), expected.getGreen(), 6);
     EXPECT_NEAR(actual.getBlue(), expected.getBlue(), 6);

@@ -1,5 +1,9 @@
 #include "SkinArt.h"
 
+#include "processor/TWCorvaleAudioProcessor.h"
+
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 
 namespace
@@ -164,9 +168,9 @@ void paintGuide(juce::Graphics& g)
     g.reduceClipRegion(juce::Rectangle<int>(14, 104, faceWidth - 28, faceHeight - 118));
     juce::Path guide;
     guide.startNewSubPath(first - direction * 70.0f);
-    guide.lineTo(last + direction * 150.0f);
+    guide.lineTo(last + direction * 100.0f);
     g.setGradientFill(juce::ColourGradient(amber.withAlpha(0.0f), first - direction * 70.0f,
-                                           amber.withAlpha(0.35f), last + direction * 150.0f, false));
+                                           amber.withAlpha(0.35f), last + direction * 100.0f, false));
     g.strokePath(guide, juce::PathStrokeType(1.0f));
 }
 
@@ -202,11 +206,67 @@ void paintControls(juce::Graphics& g, const SkinFonts& fonts)
                juce::Justification::centredLeft, false);
 }
 
-void paintFooter(juce::Graphics& g, const SkinFonts& fonts)
+// A printed diagram of the three cuts at full depth, as a faceplate legend:
+// where each band sits and how wide it is. It shows no live state.
+void paintBandDiagram(juce::Graphics& g, const SkinFonts& fonts)
 {
-    g.setColour(mutedInk.withAlpha(0.7f));
-    g.setFont(font(fonts.regular, 9.5f, 0.2f));
-    g.drawText("CUT  60 / 250 / 500 HZ  UP TO -18 DB", juce::Rectangle<float>(400, 362, 272, 14),
+    const juce::Rectangle<float> plot(452, 196, 216, 112);
+    constexpr float lowest = 20.0f, highest = 2000.0f, floorDb = -21.0f, topDb = 3.0f;
+    const auto xFor = [&](float hz)
+    { return plot.getX() + plot.getWidth() * std::log(hz / lowest) / std::log(highest / lowest); };
+    const auto yFor = [&](float db)
+    { return plot.getY() + plot.getHeight() * (topDb - db) / (topDb - floorDb); };
+
+    g.setColour(mutedInk.withAlpha(0.18f));
+    for (const float hz : {50.0f, 100.0f, 200.0f, 500.0f, 1000.0f})
+        g.fillRect(xFor(hz), plot.getY(), 0.6f, plot.getHeight());
+    for (const float db : {-6.0f, -12.0f, -18.0f})
+        g.fillRect(plot.getX(), yFor(db), plot.getWidth(), 0.6f);
+    g.setColour(mutedInk.withAlpha(0.4f));
+    g.fillRect(plot.getX(), yFor(0.0f), plot.getWidth(), 0.8f);
+
+    g.setFont(font(fonts.regular, 8.0f, 0.1f));
+    g.setColour(mutedInk.withAlpha(0.8f));
+    const std::pair<float, const char*> axis[] = {
+        {50.0f, "50"}, {100.0f, "100"}, {200.0f, "200"}, {500.0f, "500"}, {1000.0f, "1k"}};
+    for (const auto& [hz, text] : axis)
+        g.drawText(text, juce::Rectangle<float>(xFor(hz) - 15, plot.getBottom() + 3, 30, 10),
+                   juce::Justification::centred, false);
+    const std::pair<float, const char*> levels[] = {
+        {0.0f, "0"}, {-6.0f, "-6"}, {-12.0f, "-12"}, {-18.0f, "-18"}};
+    for (const auto& [db, text] : levels)
+        g.drawText(text, juce::Rectangle<float>(plot.getX() - 26, yFor(db) - 5, 21, 10),
+                   juce::Justification::centredRight, false);
+
+    constexpr double sampleRate = 48000.0;
+    const auto fullCut = juce::Decibels::decibelsToGain(-TWCorvaleAudioProcessor::fullCutDecibels);
+    for (const auto centre : TWCorvaleAudioProcessor::bandCentres)
+    {
+        const auto cut = juce::dsp::IIR::Coefficients<float>::makePeakFilter(
+            sampleRate, centre, TWCorvaleAudioProcessor::cutQ, fullCut);
+        juce::Path curve;
+        for (float x = plot.getX(); x <= plot.getRight(); x += 0.5f)
+        {
+            const auto hz = lowest * std::pow(highest / lowest, (x - plot.getX()) / plot.getWidth());
+            const auto db = juce::Decibels::gainToDecibels(
+                static_cast<float>(cut->getMagnitudeForFrequency(hz, sampleRate)));
+            const juce::Point<float> p(x, yFor(db));
+            if (x == plot.getX())
+                curve.startNewSubPath(p);
+            else
+                curve.lineTo(p);
+        }
+        g.setColour(amber.withAlpha(0.6f));
+        g.strokePath(curve, juce::PathStrokeType(1.0f));
+    }
+
+    g.setColour(mutedInk);
+    g.setFont(font(fonts.regular, 8.5f, 0.22f));
+    g.drawText("EACH CUT AT 100", juce::Rectangle<float>(plot.getX(), plot.getY() - 18, plot.getWidth(), 10),
+               juce::Justification::centredLeft, false);
+    g.drawText("HZ", juce::Rectangle<float>(plot.getRight() - 30, plot.getBottom() + 15, 30, 10),
+               juce::Justification::centredRight, false);
+    g.drawText("DB", juce::Rectangle<float>(plot.getX() - 26, plot.getY() - 3, 21, 10),
                juce::Justification::centredRight, false);
 }
 } // namespace
@@ -221,7 +281,7 @@ juce::Image paintSkin(const SkinFonts& fonts, int scale)
     paintBody(g);
     paintGuide(g);
     paintControls(g, fonts);
-    paintFooter(g, fonts);
+    paintBandDiagram(g, fonts);
     addGrain(image);
     return image;
 }
