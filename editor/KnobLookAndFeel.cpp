@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-void setKnobColours(juce::LookAndFeel& lookAndFeel)
+KnobLookAndFeel::KnobLookAndFeel()
 {
-    lookAndFeel.setColour(juce::Slider::thumbColourId, juce::Colour(0xFFFFFFFFu));
-    lookAndFeel.setColour(juce::Slider::rotarySliderOutlineColourId, juce::Colour(0x00FFFFFFu));
-    lookAndFeel.setColour(juce::Slider::rotarySliderFillColourId, juce::Colour(0x00FFFFFFu));
+    setColour(juce::Slider::thumbColourId, juce::Colour(0xFFFFFFFFu));
+    setColour(juce::Slider::rotarySliderOutlineColourId, juce::Colour(0x00FFFFFFu));
+    setColour(juce::Slider::rotarySliderFillColourId, juce::Colour(0x00FFFFFFu));
 }
 
-void drawKnob(juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
-              float rotaryEndAngle, juce::Slider& slider, const char* baseColourText)
+void KnobLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height,
+                                       float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
+                                       juce::Slider& slider)
 {
     const auto fx = static_cast<float>(x);
     const auto fy = static_cast<float>(y);
@@ -19,7 +20,7 @@ void drawKnob(juce::Graphics& g, int x, int y, int width, int height, float slid
     const auto fh = static_cast<float>(height);
 
     // The disc.
-    g.setColour(juce::Colour::fromString(baseColourText));
+    g.setColour(juce::Colour::fromString(getBaseColourText()));
     g.fillEllipse(fx + 1.0f, fy + 1.0f, fw - 2.0f, fh - 2.0f);
 
     const auto outline = slider.findColour(juce::Slider::rotarySliderOutlineColourId);
@@ -62,36 +63,7 @@ void drawKnob(juce::Graphics& g, int x, int y, int width, int height, float slid
     g.drawEllipse(fx + 1.0f, fy + 1.0f, fw - 2.0f, fh - 2.0f, 1.0f);
 }
 
-BlackKnobLookAndFeel::BlackKnobLookAndFeel()
-{
-    setKnobColours(*this);
-}
-
-void BlackKnobLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height,
-                                            float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
-                                            juce::Slider& slider)
-{
-    drawKnob(g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider, baseColourText);
-}
-
-juce::Slider::SliderLayout BlackKnobLookAndFeel::getSliderLayout(juce::Slider& slider)
-{
-    return juce::LookAndFeel_V2::getSliderLayout(slider);
-}
-
-YellowKnobLookAndFeel::YellowKnobLookAndFeel()
-{
-    setKnobColours(*this);
-}
-
-void YellowKnobLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height,
-                                             float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
-                                             juce::Slider& slider)
-{
-    drawKnob(g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider, baseColourText);
-}
-
-juce::Slider::SliderLayout YellowKnobLookAndFeel::getSliderLayout(juce::Slider& slider)
+juce::Slider::SliderLayout KnobLookAndFeel::getSliderLayout(juce::Slider& slider)
 {
     return juce::LookAndFeel_V2::getSliderLayout(slider);
 }

@@ -2,42 +2,41 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Rotary knob drawing shared by the editor's two knob looks: a filled disc in
-// the look's base colour, track and value arcs in the knob's arc colours, a
-// thumb dot on the arc circle at the value's angle and a thin white ring.
-// The arc colours are transparent by default, so only the disc, the dot and
-// the ring show unless a knob sets arc colours of its own.
+// Draws the editor's rotary knobs: a filled disc in the look's base colour,
+// track and value arcs in the knob's arc colours, a thumb dot on the arc
+// circle at the value's angle and a thin white ring around the disc. The
+// arc colours are transparent here, so only the disc, the dot and the ring
+// show unless a knob sets arc colours of its own.
+class KnobLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    KnobLookAndFeel();
 
-// Draws one rotary knob; baseColourText is the disc colour as eight hex
-// digits (alpha, red, green, blue).
-void drawKnob(juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
-              float rotaryEndAngle, juce::Slider& slider, const char* baseColourText);
+    void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                          float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+    juce::Slider::SliderLayout getSliderLayout(juce::Slider& slider) override;
 
-// Sets the thumb and arc colours that both looks use.
-void setKnobColours(juce::LookAndFeel& lookAndFeel);
+private:
+    // The disc colour as eight hex digits: alpha, red, green, blue.
+    virtual const char* getBaseColourText() const = 0;
+};
 
 // The look of the mix knob: an opaque black disc.
-class BlackKnobLookAndFeel : public juce::LookAndFeel_V4
+class BlackKnobLookAndFeel : public KnobLookAndFeel
 {
 public:
     static constexpr const char* baseColourText = "FF000000";
 
-    BlackKnobLookAndFeel();
-
-    void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                          float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
-    juce::Slider::SliderLayout getSliderLayout(juce::Slider& slider) override;
+private:
+    const char* getBaseColourText() const override { return baseColourText; }
 };
 
 // The look of the three Clean knobs: an opaque yellow disc (220, 162, 0).
-class YellowKnobLookAndFeel : public juce::LookAndFeel_V4
+class YellowKnobLookAndFeel : public KnobLookAndFeel
 {
 public:
     static constexpr const char* baseColourText = "FFDCA200";
 
-    YellowKnobLookAndFeel();
-
-    void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                          float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
-    juce::Slider::SliderLayout getSliderLayout(juce::Slider& slider) override;
+private:
+    const char* getBaseColourText() const override { return baseColourText; }
 };
