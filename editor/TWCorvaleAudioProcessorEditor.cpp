@@ -1,5 +1,7 @@
 #include "editor/TWCorvaleAudioProcessorEditor.h"
 
+#include "editor/PointerEvent.h"
+
 #include "processor/Parameters.h"
 #include "processor/TWCorvaleAudioProcessor.h"
 
@@ -27,19 +29,6 @@ const SlotLayout slotLayouts[4] = {
 };
 
 const juce::String valueSuffix(" %");
-
-// A button release of the main pointer on a component. The slider's release
-// handling reads nothing of it.
-juce::MouseEvent releaseEventFor(juce::Component& component)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> position;
-    return juce::MouseEvent(
-        juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-        juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false);
-}
 } // namespace
 
 TWCorvaleAudioProcessorEditor::TWCorvaleAudioProcessorEditor(TWCorvaleAudioProcessor& processor,
@@ -57,7 +46,7 @@ TWCorvaleAudioProcessorEditor::~TWCorvaleAudioProcessorEditor()
     // gesture is closed instead of being left open for good.
     for (auto* slider : sliders)
         if (slider->isMouseButtonDown(false))
-            slider->juce::Slider::mouseUp(releaseEventFor(*slider));
+            slider->juce::Slider::mouseUp(pointerEventAtCentreOf(*slider));
 
     for (auto* slider : sliders)
         slider->removeListener(this);

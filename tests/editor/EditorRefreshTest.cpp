@@ -19,7 +19,7 @@ TEST(EditorRefresh, AutomationFromAnotherThreadUpdatesAVisibleLabelAndLeavesHidd
     std::unique_ptr<Editor> editor(dynamic_cast<Editor*>(processor.createEditor()));
     ASSERT_NE(editor, nullptr);
     EditorParts parts(*editor);
-    parts.area[1]->mouseEnter(mouseEventOn(*parts.area[1]));
+    parts.area[1]->mouseEnter(pointerEventAtCentreOf(*parts.area[1]));
     ASSERT_TRUE(parts.label[1]->isVisible());
     ASSERT_EQ(parts.label[1]->getText(), "0.00 %");
 

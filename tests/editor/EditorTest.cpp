@@ -32,7 +32,7 @@ protected:
 
     void TearDown() override { editor.reset(); }
 
-    void show(int slot) { parts->area[slot]->mouseEnter(mouseEventOn(*parts->area[slot])); }
+    void show(int slot) { parts->area[slot]->mouseEnter(pointerEventAtCentreOf(*parts->area[slot])); }
 
     TWCorvaleAudioProcessor processor;
     std::unique_ptr<Editor> editor;
@@ -151,7 +151,7 @@ TEST_F(EditorFixture, ShowingALabelShowsItsKnobsCurrentValueInFront)
     parts->knob[0]->setValue(50.0, juce::sendNotificationSync);
     EXPECT_EQ(parts->label[0]->getText(), "Low Clean");
 
-    parts->area[1]->mouseExit(mouseEventOn(*parts->area[1]));
+    parts->area[1]->mouseExit(pointerEventAtCentreOf(*parts->area[1]));
     EXPECT_FALSE(parts->label[1]->isVisible());
 }
 
@@ -211,7 +211,7 @@ TEST(EditorTeardown, DeletingWithALabelShownAndAnEditorOpenLeavesNothingBehind)
     TWCorvaleAudioProcessor processor;
     std::unique_ptr<Editor> editor(dynamic_cast<Editor*>(processor.createEditor()));
     EditorParts parts(*editor);
-    parts.area[0]->mouseEnter(mouseEventOn(*parts.area[0]));
+    parts.area[0]->mouseEnter(pointerEventAtCentreOf(*parts.area[0]));
     parts.label[0]->showEditor();
     ASSERT_TRUE(parts.label[0]->isBeingEdited());
     editor.reset();

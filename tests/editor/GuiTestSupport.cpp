@@ -37,17 +37,6 @@ EditorParts::EditorParts(Editor& editor)
     }
 }
 
-juce::MouseEvent mouseEventOn(juce::Component& component)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> centre = component.getLocalBounds().getCentre().toFloat();
-    return juce::MouseEvent(
-        juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys(),
-        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-        juce::MouseInputSource::defaultTiltY, &component, &component, now, centre, now, 0, false);
-}
-
 // Every test runs on the message thread with the framework's GUI support up.
 int main(int argc, char** argv)
 {

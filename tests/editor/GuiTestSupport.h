@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PointerEvent.h"
 #include "editor/TWCorvaleAudioProcessorEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,7 +26,3 @@ struct EditorParts
     Editor::HoverableLabel* label[4];
     Editor::LabelHoverArea* area[4];
 };
-
-// A mouse event of the main mouse source on a component, for driving the
-// hover handlers directly.
-juce::MouseEvent mouseEventOn(juce::Component& component);

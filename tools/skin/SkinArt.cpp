@@ -34,6 +34,7 @@ const Control controls[] = {
 
 const juce::Colour ink(0xFFE9E5DC);      // main text
 const juce::Colour mutedInk(0xFF8C9199); // secondary text and scale
+const juce::Colour captionInk(0xFFC9C5BC); // control captions
 const juce::Colour amber(0xFFDCA200);    // the Clean knobs' colour, used sparingly
 
 juce::Font font(const juce::Typeface::Ptr& typeface, float height, float kerning = 0.0f)
@@ -181,8 +182,10 @@ void paintControls(juce::Graphics& g, const SkinFonts& fonts)
         paintWell(g, control.knob);
         paintScale(g, control.knob);
 
-        g.setColour(ink);
-        g.setFont(font(fonts.bold, control.detail != nullptr ? 13.0f : 12.0f, 0.06f));
+        // The caption sits where the value label appears; the label's
+        // translucent black then covers it, so it is kept a little dim.
+        g.setColour(captionInk);
+        g.setFont(font(fonts.bold, 12.5f, 0.06f));
         g.drawText(control.name, control.caption, juce::Justification::centred, false);
 
         if (control.detail != nullptr)

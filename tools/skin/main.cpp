@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
         TWCorvaleAudioProcessor processor;
         const auto image =
             renderEditor(processor, 2.0f,
-                         {{"lowClean", 45.0f}, {"midClean", 62.5f}, {"highClean", 20.0f}, {"mix", 80.0f}});
+                         {{"lowClean", 45.0f}, {"midClean", 62.5f}, {"highClean", 20.0f}, {"mix", 80.0f}}, 1);
         const auto target = folder.getChildFile("Corvale Mockup.png");
         if (!writePng(image, target))
         {
