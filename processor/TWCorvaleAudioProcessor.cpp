@@ -40,12 +40,14 @@ std::uint32_t readLittleEndian32(const std::uint8_t* bytes) noexcept
 
 // The framework's reader parses min(size - 8, stored length) bytes from
 // offset 8 after checking the magic number; its XML parser recurses once per
-// element. Refuses texts that are larger, or hold more tags, than any state
-// this processor writes could, so that crafted input cannot exhaust the
-// restoring thread's stack or memory.
+// element. Refuses missing data, and texts that are larger, or hold more
+// tags, than any state this processor writes could, so that crafted input
+// cannot exhaust the restoring thread's stack or memory.
 bool stateTextIsWithinBounds(const void* data, int sizeInBytes) noexcept
 {
-    if (data == nullptr || sizeInBytes <= 8)
+    if (data == nullptr)
+        return false;
+    if (sizeInBytes <= 8)
         return true; // the framework's reader refuses these by itself
 
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -238,44 +240,63 @@ void TWCorvaleAudioProcessor::prepareToPlay(double sampleRate, int)
 
 void TWCorvaleAudioProcessor::releaseResources() {}
 
-float TWCorvaleAudioProcessor::makeUpGainForCurrentAmounts() noexcept
+float TWCorvaleAudioProcessor::MakeUpGain::forAmounts(float low, float mid, float high) noexcept
 {
-    const std::array<float, numBands> amounts{lowCleanAmount.load(std::memory_order_relaxed),
-                                              midCleanAmount.load(std::memory_order_relaxed),
-                                              highCleanAmount.load(std::memory_order_relaxed)};
     // Recomputed only when an amount changed, which gives the same gain as
     // computing it for every sample.
-    if (amounts != makeUpAmounts)
+    if (low != amounts[0] || mid != amounts[1] || high != amounts[2])
     {
-        makeUpAmounts = amounts;
-        const float decibels = amounts[0] / 100.0f * makeUpDecibelsPerBand +
-                               amounts[1] / 100.0f * makeUpDecibelsPerBand +
-                               amounts[2] / 100.0f * makeUpDecibelsPerBand;
-        makeUpGain = juce::Decibels::decibelsToGain(decibels);
+        amounts = {low, mid, high};
+        const float decibels = low / 100.0f * makeUpDecibelsPerBand + mid / 100.0f * makeUpDecibelsPerBand +
+                               high / 100.0f * makeUpDecibelsPerBand;
+        gain = juce::Decibels::decibelsToGain(decibels);
     }
-    return makeUpGain;
+    return gain;
 }
 
 template <int NumChannels>
 void TWCorvaleAudioProcessor::processChannels(float* const* channels, int numSamples, float mix) noexcept
 {
-    // Both channels advance together, sample by sample: their filters are
-    // independent, so each channel sees exactly the sequence of samples it
-    // would see on its own, and the make-up gain is that of the amounts as
-    // they stand at this sample.
-    for (int n = 0; n < numSamples; ++n)
+    // The cuts run over short stretches of each channel (the framework's
+    // filters then keep their state in registers, and the six filters of a
+    // stretch overlap in the processor), then the mix and the make-up gain
+    // are applied sample by sample, reading the amounts as they stand at
+    // each sample.
+    constexpr int stretch = 16;
+    std::array<std::array<float, stretch>, NumChannels> wet;
+    std::array<float*, NumChannels> wetPointers;
+    for (int c = 0; c < NumChannels; ++c)
+        wetPointers[c] = wet[c].data();
+
+    MakeUpGain makeUp = makeUpGain; // kept in registers for the block
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        const float gain = makeUpGainForCurrentAmounts();
+        const int length = std::min(stretch, numSamples - start);
         for (int c = 0; c < NumChannels; ++c)
+            std::copy(channels[c] + start, channels[c] + start + length, wet[c].begin());
+
+        for (int band = 0; band < numBands; ++band)
+            for (int c = 0; c < NumChannels; ++c)
+            {
+                juce::dsp::AudioBlock<float> block(&wetPointers[c], 1, static_cast<std::size_t>(length));
+                cutFilters[band * maxChannels + c].process(juce::dsp::ProcessContextReplacing<float>(block));
+            }
+
+        for (int n = 0; n < length; ++n)
         {
-            const float x = channels[c][n];
-            float h = cutFilters[c].processSample(x);
-            h = cutFilters[maxChannels + c].processSample(h);
-            h = cutFilters[2 * maxChannels + c].processSample(h);
-            const float y = x + (h - x) * mix;
-            channels[c][n] = y * gain;
+            const float gain = makeUp.forAmounts(lowCleanAmount.load(std::memory_order_relaxed),
+                                                 midCleanAmount.load(std::memory_order_relaxed),
+                                                 highCleanAmount.load(std::memory_order_relaxed));
+            for (int c = 0; c < NumChannels; ++c)
+            {
+                float& sample = channels[c][start + n];
+                const float x = sample;
+                const float y = x + (wet[c][n] - x) * mix;
+                sample = y * gain;
+            }
         }
     }
+    makeUpGain = makeUp;
 }
 
 void TWCorvaleAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -321,24 +342,32 @@ void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBy
     if (xml == nullptr || !xml->hasTagName(parameterTreeType.toString()))
         return;
 
+    // A child that gives a parameter a value that is not a finite number is
+    // dropped, and a parameter the document then leaves out keeps the value
+    // it has now (the framework alone would reset it to its default).
     auto newState = juce::ValueTree::fromXml(*xml);
     for (const auto* id : parameterIDs)
     {
-        // A parameter the document leaves out, or gives a value that is not
-        // a finite number, keeps the value it has now.
-        const float currentValue = apvts.getRawParameterValue(*id)->load(std::memory_order_relaxed);
-        auto child = newState.getChildWithProperty(idProperty, *id);
-        if (!child.isValid())
+        const juce::var idValue{*id};
+        bool present = false;
+        for (int i = newState.getNumChildren(); --i >= 0;)
         {
-            juce::ValueTree added{parameterChildType};
-            added.setProperty(idProperty, *id, nullptr);
-            added.setProperty(valueProperty, currentValue, nullptr);
-            newState.appendChild(added, nullptr);
+            const auto child = newState.getChild(i);
+            if (child.getProperty(idProperty) != idValue)
+                continue;
+            if (child.hasProperty(valueProperty) &&
+                !std::isfinite(static_cast<float>(child.getProperty(valueProperty))))
+                newState.removeChild(i, nullptr);
+            else
+                present = true;
         }
-        else if (child.hasProperty(valueProperty) &&
-                 !std::isfinite(static_cast<float>(child.getProperty(valueProperty))))
+        if (!present)
         {
-            child.setProperty(valueProperty, currentValue, nullptr);
+            juce::ValueTree kept{parameterChildType};
+            kept.setProperty(idProperty, idValue, nullptr);
+            kept.setProperty(valueProperty, apvts.getRawParameterValue(*id)->load(std::memory_order_relaxed),
+                             nullptr);
+            newState.appendChild(kept, nullptr);
         }
     }
     apvts.replaceState(newState);

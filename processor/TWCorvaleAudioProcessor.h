@@ -84,7 +84,6 @@ private:
     void updateParameters();
     void updateFilters(); // designer mutex held
     void takeNewestCoefficients() noexcept;
-    float makeUpGainForCurrentAmounts() noexcept;
 
     template <int NumChannels>
     void processChannels(float* const* channels, int numSamples, float mix) noexcept;
@@ -102,9 +101,16 @@ private:
     std::mutex designerMutex;
     LatestValueExchange<CutDesign> publishedDesigns;
 
-    // Audio thread only: the amounts the make-up gain was last computed from.
-    std::array<float, numBands> makeUpAmounts{};
-    float makeUpGain = 1.0f;
+    // The make-up gain and the amounts it was last computed from; audio
+    // thread only.
+    struct MakeUpGain
+    {
+        float forAmounts(float low, float mid, float high) noexcept;
+
+        std::array<float, numBands> amounts{};
+        float gain = 1.0f;
+    };
+    MakeUpGain makeUpGain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TWCorvaleAudioProcessor)
 };

@@ -151,6 +151,9 @@ TEST(RestoreState, AppliesDocumentsByIdentifier)
          document(param("lowClean", "nan") + param("midClean", "inf") + param("highClean", "-inf") +
                   param("mix", "1e999")),
          {10, 20, 30, 40}},
+        {"a later duplicate that is not finite keeps the earlier value",
+         document(param("lowClean", "5") + param("lowClean", "nan")),
+         {5, 20, 30, 40}},
         {"an empty document", document(""), {10, 20, 30, 40}},
     };
 
