@@ -32,10 +32,10 @@ const Control controls[] = {
     {{592, 30, 45, 45}, {570, 6, 91, 20}, "Mix", nullptr},
 };
 
-const juce::Colour ink(0xFFE9E5DC);      // main text
-const juce::Colour mutedInk(0xFF8C9199); // secondary text and scale
+const juce::Colour ink(0xFFE9E5DC);        // main text
+const juce::Colour mutedInk(0xFF8C9199);   // secondary text and scale
 const juce::Colour captionInk(0xFFC9C5BC); // control captions
-const juce::Colour amber(0xFFDCA200);    // the Clean knobs' colour, used sparingly
+const juce::Colour amber(0xFFDCA200);      // the Clean knobs' colour, used sparingly
 
 juce::Font font(const juce::Typeface::Ptr& typeface, float height, float kerning = 0.0f)
 {
@@ -228,7 +228,7 @@ void paintBandDiagram(juce::Graphics& g, const SkinFonts& fonts)
     g.setColour(mutedInk.withAlpha(0.4f));
     g.fillRect(plot.getX(), yFor(0.0f), plot.getWidth(), 0.8f);
 
-    g.setFont(font(fonts.regular, 8.0f, 0.1f));
+    g.setFont(font(fonts.regular, 9.0f, 0.08f));
     g.setColour(mutedInk.withAlpha(0.8f));
     const std::pair<float, const char*> axis[] = {
         {50.0f, "50"}, {100.0f, "100"}, {200.0f, "200"}, {500.0f, "500"}, {1000.0f, "1k"}};
@@ -238,7 +238,7 @@ void paintBandDiagram(juce::Graphics& g, const SkinFonts& fonts)
     const std::pair<float, const char*> levels[] = {
         {0.0f, "0"}, {-6.0f, "-6"}, {-12.0f, "-12"}, {-18.0f, "-18"}};
     for (const auto& [db, text] : levels)
-        g.drawText(text, juce::Rectangle<float>(plot.getX() - 26, yFor(db) - 5, 21, 10),
+        g.drawText(text, juce::Rectangle<float>(plot.getX() - 28, yFor(db) - 5, 23, 10),
                    juce::Justification::centredRight, false);
 
     constexpr double sampleRate = 48000.0;
@@ -264,7 +264,7 @@ void paintBandDiagram(juce::Graphics& g, const SkinFonts& fonts)
     }
 
     g.setColour(mutedInk);
-    g.setFont(font(fonts.regular, 8.5f, 0.22f));
+    g.setFont(font(fonts.regular, 9.0f, 0.2f));
     g.drawText("EACH CUT AT 100", juce::Rectangle<float>(plot.getX(), plot.getY() - 18, plot.getWidth(), 10),
                juce::Justification::centredLeft, false);
     g.drawText("HZ", juce::Rectangle<float>(plot.getRight() - 30, plot.getBottom() + 15, 30, 10),
