@@ -222,6 +222,7 @@ struct HostView : juce::AudioProcessorListener
 
 struct TypedCase
 {
+    const char* name;
     const char* typed; // nullptr: Escape after typing "25"
     double knobAfter;
     bool gesture;
@@ -279,13 +280,17 @@ TEST_P(TypedValues, CommittedTextSetsKnobAndParameterAsOneGesture)
     EXPECT_EQ(label.getText(), Editor::formatValue(static_cast<float>(param.knobAfter)) + " %");
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, TypedValues,
-                         testing::Values(TypedCase{"25 %", 25.0, true}, TypedCase{"25", 25.0, true},
-                                         TypedCase{" 25 ", 25.0, true}, TypedCase{"25%", 25.0, true},
-                                         TypedCase{"150", 100.0, true}, TypedCase{"-3", 0.0, true},
-                                         TypedCase{"abc", 0.0, true}, TypedCase{"nan", 50.0, false},
-                                         TypedCase{"1e999", 50.0, false}, TypedCase{"50.00 %", 50.0, false},
-                                         TypedCase{nullptr, 50.0, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TypedValues,
+    testing::Values(TypedCase{"WithUnit", "25 %", 25.0, true}, TypedCase{"Plain", "25", 25.0, true},
+                    TypedCase{"SpacesAround", " 25 ", 25.0, true},
+                    TypedCase{"PercentWithoutSpace", "25%", 25.0, true},
+                    TypedCase{"AboveRange", "150", 100.0, true}, TypedCase{"BelowRange", "-3", 0.0, true},
+                    TypedCase{"NoNumber", "abc", 0.0, true}, TypedCase{"NotANumber", "nan", 50.0, false},
+                    TypedCase{"Infinite", "1e999", 50.0, false},
+                    TypedCase{"Unchanged", "50.00 %", 50.0, false},
+                    TypedCase{"Escape", nullptr, 50.0, false}),
+    [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
 
 TEST_F(EditorWindow, DeletingTheEditorWhileAKnobIsHeldAndItsLabelShown)
 {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -122,7 +123,12 @@ TEST_P(KnobThumb, SitsOnTheArcCircleAtTheValuesAngleOverTheDiscInsideTheRing)
 INSTANTIATE_TEST_SUITE_P(MinimumMiddleMaximum, KnobThumb,
                          testing::Values(ThumbCase{62, 0.0, 16.691f}, ThumbCase{62, 50.0, 16.691f},
                                          ThumbCase{62, 100.0, 16.691f}, ThumbCase{45, 0.0, 9.659f},
-                                         ThumbCase{45, 50.0, 9.659f}, ThumbCase{45, 100.0, 9.659f}));
+                                         ThumbCase{45, 50.0, 9.659f}, ThumbCase{45, 100.0, 9.659f}),
+                         [](const testing::TestParamInfo<ThumbCase>& info)
+                         {
+                             return "Size" + std::to_string(info.param.size) + "Value" +
+                                    std::to_string(static_cast<int>(info.param.value));
+                         });
 
 TEST(KnobLook, ValueArcIsDrawnOnlyWhenTheKnobIsEnabledTrackArcAlways)
 {
