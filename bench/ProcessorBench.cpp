@@ -40,10 +40,14 @@ void setSamplesCounters(benchmark::State& state, int blockSize)
 // two values before every block.
 constexpr float low = 60.0f, mid = 40.0f, high = 80.0f, mix = 75.0f;
 
-void setPlain(juce::AudioProcessor& processor, const juce::String& id, float value)
+void setPlain(juce::RangedAudioParameter& parameter, float value)
 {
-    auto* parameter = dynamic_cast<TWCorvaleAudioProcessor&>(processor).apvts.getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+    parameter.setValueNotifyingHost(parameter.convertTo0to1(value));
+}
+
+void setPlain(TWCorvaleAudioProcessor& processor, const juce::String& id, float value)
+{
+    setPlain(*processor.apvts.getParameter(id), value);
 }
 
 void processor(benchmark::State& state, bool changing)
@@ -59,11 +63,12 @@ void processor(benchmark::State& state, bool changing)
     const auto input = makeInput(blockSize);
     auto buffer = input;
     juce::MidiBuffer midi;
+    auto& lowClean = *p.apvts.getParameter(lowCleanParamID);
     bool toggle = false;
     for (auto _ : state)
     {
         if (changing)
-            setPlain(p, lowCleanParamID, (toggle = !toggle) ? low + 10.0f : low);
+            setPlain(lowClean, (toggle = !toggle) ? low + 10.0f : low);
         buffer.makeCopyOf(input, true);
         p.processBlock(buffer, midi);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
@@ -131,8 +136,8 @@ public:
 
     void printTable() const
     {
-        std::printf("\n%-10s %6s %14s %14s %8s\n", "params", "block", "processor ns", "reference ns",
-                    "ratio");
+        std::printf("\nns per stereo sample (both channels), 48 kHz\n");
+        std::printf("%-10s %6s %14s %14s %8s\n", "params", "block", "processor ns", "reference ns", "ratio");
         for (const char* kind : {"Static", "Changing"})
             for (const char* block : {"32", "512", "4096"})
             {

@@ -91,8 +91,11 @@ TWCorvaleAudioProcessor::TWCorvaleAudioProcessor()
         }
     }
 
-    for (const auto* id : parameterIDs)
-        apvts.addParameterListener(*id, this);
+    for (std::size_t i = 0; i < parameterIDs.size(); ++i)
+    {
+        parameterValues[i] = apvts.getRawParameterValue(*parameterIDs[i]);
+        apvts.addParameterListener(*parameterIDs[i], this);
+    }
 }
 
 TWCorvaleAudioProcessor::~TWCorvaleAudioProcessor()
@@ -186,12 +189,11 @@ void TWCorvaleAudioProcessor::updateParameters()
     // to run see every value stored before it: the published design and the
     // cached amounts always end at the newest values.
     const std::lock_guard<std::mutex> lock(designerMutex);
-    std::array<std::atomic<float>*, 4> amounts{&lowCleanAmount, &midCleanAmount, &highCleanAmount,
-                                               &mixAmount};
+    const std::array<std::atomic<float>*, 4> amounts{&lowCleanAmount, &midCleanAmount, &highCleanAmount,
+                                                     &mixAmount};
     for (std::size_t i = 0; i < amounts.size(); ++i)
-        amounts[i]->store(
-            finiteOrZero(apvts.getRawParameterValue(*parameterIDs[i])->load(std::memory_order_relaxed)),
-            std::memory_order_relaxed);
+        amounts[i]->store(finiteOrZero(parameterValues[i]->load(std::memory_order_relaxed)),
+                          std::memory_order_relaxed);
     updateFilters();
 }
 
@@ -230,6 +232,9 @@ void TWCorvaleAudioProcessor::takeNewestCoefficients() noexcept
 }
 
 //==============================================================================
+// Also runs on the audio thread, under the callback lock, when a block is
+// longer than any before; the designers' mutex is then held by another
+// thread for at most one design.
 void TWCorvaleAudioProcessor::prepareToPlay(double sampleRate, int)
 {
     currentSampleRate.store(static_cast<float>(sampleRate), std::memory_order_relaxed);
@@ -240,27 +245,23 @@ void TWCorvaleAudioProcessor::prepareToPlay(double sampleRate, int)
 
 void TWCorvaleAudioProcessor::releaseResources() {}
 
-float TWCorvaleAudioProcessor::MakeUpGain::forAmounts(float low, float mid, float high) noexcept
+void TWCorvaleAudioProcessor::MakeUpGain::recompute(float low, float mid, float high) noexcept
 {
-    // Recomputed only when an amount changed, which gives the same gain as
-    // computing it for every sample.
-    if (low != amounts[0] || mid != amounts[1] || high != amounts[2])
-    {
-        amounts = {low, mid, high};
-        const float decibels = low / 100.0f * makeUpDecibelsPerBand + mid / 100.0f * makeUpDecibelsPerBand +
-                               high / 100.0f * makeUpDecibelsPerBand;
-        gain = juce::Decibels::decibelsToGain(decibels);
-    }
-    return gain;
+    amounts = {low, mid, high};
+    const float decibels = low / 100.0f * makeUpDecibelsPerBand + mid / 100.0f * makeUpDecibelsPerBand +
+                           high / 100.0f * makeUpDecibelsPerBand;
+    gain = juce::Decibels::decibelsToGain(decibels);
 }
 
 template <int NumChannels>
 void TWCorvaleAudioProcessor::processChannels(float* const* channels, int numSamples, float mix) noexcept
 {
-    // The cuts run over short stretches of each channel (the framework's
-    // filters then keep their state in registers, and the six filters of a
-    // stretch overlap in the processor), then the mix and the make-up gain
-    // are applied sample by sample, reading the amounts as they stand at
+    // The cuts run over short stretches of each channel: the framework's
+    // block filter keeps its state in registers, and the six filter runs of
+    // a stretch are short enough to overlap in the CPU's pipeline. With
+    // snap-to-zero off (processor/CMakeLists.txt) it yields exactly the
+    // samples of one processSample call per sample. The mix and the make-up
+    // gain then follow sample by sample, with the amounts as they stand at
     // each sample.
     constexpr int stretch = 16;
     std::array<std::array<float, stretch>, NumChannels> wet;

@@ -88,6 +88,10 @@ private:
     template <int NumChannels>
     void processChannels(float* const* channels, int numSamples, float mix) noexcept;
 
+    // The tree's current plain values of lowClean, midClean, highClean and
+    // mix (getRawParameterValue), looked up once.
+    std::array<std::atomic<float>*, 4> parameterValues{};
+
     std::atomic<float> currentSampleRate{44100.0f};
     std::atomic<float> lowCleanAmount{0.0f};
     std::atomic<float> midCleanAmount{0.0f};
@@ -105,7 +109,15 @@ private:
     // thread only.
     struct MakeUpGain
     {
-        float forAmounts(float low, float mid, float high) noexcept;
+        // Recomputed only when an amount changed, which gives the same gain
+        // as computing it for every sample.
+        float forAmounts(float low, float mid, float high) noexcept
+        {
+            if (low != amounts[0] || mid != amounts[1] || high != amounts[2])
+                recompute(low, mid, high);
+            return gain;
+        }
+        void recompute(float low, float mid, float high) noexcept;
 
         std::array<float, numBands> amounts{};
         float gain = 1.0f;

@@ -158,8 +158,11 @@ public:
                 {
                     juce::Random random(seed);
                     while (!stop.load())
+                    {
                         setParameter(processor, *ids[static_cast<std::size_t>(random.nextInt(4))],
                                      random.nextFloat() * 100.0f);
+                        ++changes;
+                    }
                 });
         threads.emplace_back(
             [this]
@@ -169,6 +172,7 @@ public:
                 {
                     const auto bytes = randomState(random);
                     processor.setStateInformation(bytes.getData(), static_cast<int>(bytes.getSize()));
+                    ++restores;
                 }
             });
         threads.emplace_back(
@@ -180,16 +184,31 @@ public:
             });
     }
 
-    ~BusyHost()
+    ~BusyHost() { finish(); }
+
+    void finish()
     {
         stop.store(true);
         for (auto& t : threads)
-            t.join();
+            if (t.joinable())
+                t.join();
     }
+
+    // Keeps the audio thread going until the other threads have done a fair
+    // amount of work and at least the given time has passed.
+    bool keepGoing(int blocksDone) const
+    {
+        return blocksDone < 2000 || changes.load() < 2000 || restores.load() < 200 ||
+               juce::Time::getMillisecondCounterHiRes() - started < 300.0;
+    }
+
+    std::atomic<int> changes{0};
+    std::atomic<int> restores{0};
 
 private:
     TWCorvaleAudioProcessor& processor;
     std::atomic<bool> stop{false};
+    const double started = juce::Time::getMillisecondCounterHiRes();
     std::vector<std::thread> threads;
 };
 
@@ -241,7 +260,7 @@ TEST(Realtime, ProcessBlockNeitherAllocatesNorLocksWhileOthersChangeState)
     countedLocks = 0;
     {
         BusyHost host(processor);
-        for (int block = 0; block < 3000; ++block)
+        for (int block = 0; host.keepGoing(block); ++block)
         {
             CountingScope counting;
             processor.processBlock(buffer, midi);
@@ -265,7 +284,7 @@ TEST(Realtime, OutputStaysFiniteAndEndsAtTheFinalValues)
     bool allFinite = true;
     {
         BusyHost host(processor);
-        for (int block = 0; block < 6000; ++block)
+        for (int block = 0; host.keepGoing(block); ++block)
         {
             const int length = 1 + blockSizes.nextInt(48);
             auto buffer = tones(length, position, rate);
