@@ -1,5 +1,7 @@
 #include "processor/TWCorvaleAudioProcessor.h"
 
+#include "editor/TWCorvaleAudioProcessorEditor.h"
+
 #include "processor/Parameters.h"
 
 #include <algorithm>
@@ -140,7 +142,7 @@ bool TWCorvaleAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* TWCorvaleAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new TWCorvaleAudioProcessorEditor(*this, apvts);
 }
 
 bool TWCorvaleAudioProcessor::hasEditor() const

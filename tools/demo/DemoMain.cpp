@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const DemoStep steps[] = {renderAudioDemo};
+    const DemoStep steps[] = {renderAudioDemo, renderEditorDemo};
     for (const auto step : steps)
         if (!step(outputDirectory))
             return 1;

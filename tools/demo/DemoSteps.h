@@ -10,3 +10,7 @@ using DemoStep = bool (*)(const juce::File& outputDirectory);
 // through the processor at several settings, writes the WAV files and prints
 // the measured attenuation per band and setting.
 bool renderAudioDemo(const juce::File& outputDirectory);
+
+// Renders the editor's face at its real size (700 x 400) with one setting of
+// the four parameters and writes it as editor.png.
+bool renderEditorDemo(const juce::File& outputDirectory);
