@@ -36,6 +36,7 @@ using namespace juce;
 #include "AAX_CLinearTaperDelegate.h"
 #include "AAX_CNumberDisplayDelegate.h"
 #include "AAX_CParameter.h"
+#include "AAX_CParameterManager.h"
 #include "AAX_IParameter.h"
 #include "ACFPtr.h"
 #include "CACFClassFactory.h"
