@@ -407,4 +407,116 @@ AAX_Result TransportControl::RequestTransportStop()
     return call("RequestTransportStop", {}, AAX_SUCCESS);
 }
 
+// --- Page table ---
+
+AAX_Result PageTable::Clear()
+{
+
+    return call("Clear", {}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::Empty(AAX_CBoolean* empty)
+{
+    put(empty, 1);
+    return call("Empty", {}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::GetNumPages(int32_t* numPages)
+{
+    put(numPages, 0);
+    return call("GetNumPages", {}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::InsertPage(int32_t page)
+{
+
+    return call("InsertPage", {number(page)}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::RemovePage(int32_t page)
+{
+
+    return call("RemovePage", {number(page)}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::GetNumMappedParameterIDs(int32_t page, int32_t* count)
+{
+    put(count, 0);
+    return call("GetNumMappedParameterIDs", {number(page)}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::ClearMappedParameter(int32_t page, int32_t index)
+{
+
+    return call("ClearMappedParameter", {number(page), number(index)}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::GetMappedParameterID(int32_t page, int32_t index, AAX_IString*)
+{
+
+    return call("GetMappedParameterID", {number(page), number(index)}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::MapParameterID(AAX_CParamID identifier, int32_t page, int32_t index)
+{
+
+    return call("MapParameterID", {textOf(identifier), number(page), number(index)}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::GetNumParametersWithNameVariations(int32_t* count)
+{
+    put(count, 0);
+    return call("GetNumParametersWithNameVariations", {}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::GetNameVariationParameterIDAtIndex(int32_t index, AAX_IString*)
+{
+
+    return call("GetNameVariationParameterIDAtIndex", {number(index)}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::GetNumNameVariationsForParameter(AAX_CParamID identifier, int32_t* count)
+{
+    put(count, 0);
+    return call("GetNumNameVariationsForParameter", {textOf(identifier)}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::GetParameterNameVariationAtIndex(AAX_CParamID identifier, int32_t index, AAX_IString*,
+                                                       int32_t* length)
+{
+    put(length, 0);
+    return call("GetParameterNameVariationAtIndex", {textOf(identifier), number(index)}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::GetParameterNameVariationOfLength(AAX_CParamID identifier, int32_t length, AAX_IString*)
+{
+
+    return call("GetParameterNameVariationOfLength", {textOf(identifier), number(length)}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::ClearParameterNameVariations()
+{
+
+    return call("ClearParameterNameVariations", {}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::ClearNameVariationsForParameter(AAX_CParamID identifier)
+{
+
+    return call("ClearNameVariationsForParameter", {textOf(identifier)}, AAX_SUCCESS);
+}
+
+AAX_Result PageTable::SetParameterNameVariation(AAX_CParamID identifier, const AAX_IString& variation,
+                                                int32_t length)
+{
+
+    return call("SetParameterNameVariation", {textOf(identifier), textOf(variation.Get()), number(length)},
+                AAX_SUCCESS);
+}
+
+void installInstanceClasses(Host& host)
+{
+    host.registerClass<PageTable>(AAXCompID_PageTable, "PageTable");
+}
+
 } // namespace corvale::host

@@ -179,4 +179,37 @@ public:
     AAX_Result RequestTransportStop() override;
 };
 
+// A page table, made by the host's component factory. Every operation is
+// logged with its inputs and leaves the table empty.
+class PageTable : public HostObject<AAX_IACFPageTable_V2, Answers<AAX_IACFPageTable, IID_IAAXPageTableV1>,
+                                    Answers<AAX_IACFPageTable_V2, IID_IAAXPageTableV2>>
+{
+public:
+    explicit PageTable(Host& host) : HostObject(host, "PageTable") {}
+
+    AAX_Result Clear() override;
+    AAX_Result Empty(AAX_CBoolean* empty) override;
+    AAX_Result GetNumPages(int32_t* numPages) override;
+    AAX_Result InsertPage(int32_t page) override;
+    AAX_Result RemovePage(int32_t page) override;
+    AAX_Result GetNumMappedParameterIDs(int32_t page, int32_t* count) override;
+    AAX_Result ClearMappedParameter(int32_t page, int32_t index) override;
+    AAX_Result GetMappedParameterID(int32_t page, int32_t index, AAX_IString* identifier) override;
+    AAX_Result MapParameterID(AAX_CParamID identifier, int32_t page, int32_t index) override;
+    AAX_Result GetNumParametersWithNameVariations(int32_t* count) override;
+    AAX_Result GetNameVariationParameterIDAtIndex(int32_t index, AAX_IString* identifier) override;
+    AAX_Result GetNumNameVariationsForParameter(AAX_CParamID identifier, int32_t* count) override;
+    AAX_Result GetParameterNameVariationAtIndex(AAX_CParamID identifier, int32_t index,
+                                                AAX_IString* variation, int32_t* length) override;
+    AAX_Result GetParameterNameVariationOfLength(AAX_CParamID identifier, int32_t length,
+                                                 AAX_IString* variation) override;
+    AAX_Result ClearParameterNameVariations() override;
+    AAX_Result ClearNameVariationsForParameter(AAX_CParamID identifier) override;
+    AAX_Result SetParameterNameVariation(AAX_CParamID identifier, const AAX_IString& variation,
+                                         int32_t length) override;
+};
+
+// Makes the host's component factory make page tables.
+void installInstanceClasses(Host& host);
+
 } // namespace corvale::host
