@@ -158,3 +158,29 @@ enum AAX_EMeterOrientation : int32_t
     AAX_eMeterOrientation_TopRight = 1,
     AAX_eMeterOrientation_Center = 2
 };
+
+// ---------------------------------------------------------------------------
+// Parameters: kind of control and the orientation the host draws it in.
+
+enum AAX_EParameterType : int32_t
+{
+    AAX_eParameterType_Discrete = 0,
+    AAX_eParameterType_Continuous = 1
+};
+
+// Orientation flags; a parameter's orientation is any combination of them,
+// stored for the host without interpretation.
+enum AAX_EParameterOrientationBits : int32_t
+{
+    AAX_eParameterOrientation_Default = 0,
+    AAX_eParameterOrientation_BottomMinTopMax = 0,
+    AAX_eParameterOrientation_TopMinBottomMax = 1,
+    AAX_eParameterOrientation_LeftMinRightMax = 0,
+    AAX_eParameterOrientation_RightMinLeftMax = 2,
+    AAX_eParameterOrientation_RotarySingleDotMode = 0,
+    AAX_eParameterOrientation_RotaryBoostCutMode = 4,
+    AAX_eParameterOrientation_RotaryWrapMode = 8,
+    AAX_eParameterOrientation_RotaryLeftMinRightMax = 0,
+    AAX_eParameterOrientation_RotaryRightMinLeftMax = 16
+};
+typedef int32_t AAX_EParameterOrientation;
