@@ -1,6 +1,7 @@
 #include "Host.h"
 #include "DescriptionHost.h"
 #include "HostServices.h"
+#include "InstanceObjects.h"
 
 namespace corvale::host
 {
@@ -11,6 +12,7 @@ void installStandardClasses(Host& host)
 {
     host.registerClass<HostServices>(AAXCompID_HostServices, "HostServices");
     installDescriptionClasses(host);
+    installInstanceClasses(host);
 }
 
 } // namespace corvale::host

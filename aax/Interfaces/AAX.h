@@ -22,3 +22,12 @@ typedef uint32_t AAX_CSelector;
 #ifndef AAX_CALLBACK
 #define AAX_CALLBACK
 #endif
+
+// Sample rate in hertz, as the host's controller reports it.
+typedef float AAX_CSampleRate;
+// Time stamps of the host's automation and sample positions, in samples.
+typedef int64_t AAX_CTimestamp;
+// The platform the plug-in instance runs on, as the host's controller reports it.
+typedef uint64_t AAX_CTargetPlatform;
+// Time of day of the host's processing clock, in samples.
+typedef int64_t AAX_CTimeOfDay;

@@ -184,3 +184,45 @@ enum AAX_EParameterOrientationBits : int32_t
     AAX_eParameterOrientation_RotaryRightMinLeftMax = 16
 };
 typedef int32_t AAX_EParameterOrientation;
+
+// ---------------------------------------------------------------------------
+// Transport: time-code and feet-and-frames rates as the host's transport
+// reports them.
+
+enum AAX_EFrameRate : int32_t
+{
+    AAX_eFrameRate_Undeclared = 0,
+    AAX_eFrameRate_24Frame = 1,
+    AAX_eFrameRate_25Frame = 2,
+    AAX_eFrameRate_2997NonDrop = 3,
+    AAX_eFrameRate_2997DropFrame = 4,
+    AAX_eFrameRate_30NonDrop = 5,
+    AAX_eFrameRate_30DropFrame = 6,
+    AAX_eFrameRate_23976 = 7,
+    AAX_eFrameRate_47952 = 8,
+    AAX_eFrameRate_48Frame = 9,
+    AAX_eFrameRate_50Frame = 10,
+    AAX_eFrameRate_5994NonDrop = 11,
+    AAX_eFrameRate_5994DropFrame = 12,
+    AAX_eFrameRate_60NonDrop = 13,
+    AAX_eFrameRate_60DropFrame = 14,
+    AAX_eFrameRate_100Frame = 15,
+    AAX_eFrameRate_11988NonDrop = 16,
+    AAX_eFrameRate_11988DropFrame = 17,
+    AAX_eFrameRate_120NonDrop = 18,
+    AAX_eFrameRate_120DropFrame = 19
+};
+
+enum AAX_EFeetFramesRate : int32_t
+{
+    AAX_eFeetFramesRate_23976 = 0,
+    AAX_eFeetFramesRate_24 = 1,
+    AAX_eFeetFramesRate_25 = 2
+};
+
+// Encodings of file paths handed to the host.
+enum AAX_ETextEncoding : int32_t
+{
+    AAX_eTextEncoding_Undefined = -1,
+    AAX_eTextEncoding_UTF8 = 0
+};
