@@ -161,6 +161,7 @@ protected:
 private:
     // Deletes the parameters and then the host wrappers.
     void ReleaseHostInterfaces();
+    bool IsFilteredOnSave(AAX_CParamID iParameterID) const;
 
     std::unique_ptr<AAX_VController> mController;
     std::unique_ptr<AAX_VTransport> mTransport;
