@@ -364,3 +364,15 @@ TEST_F(ParameterReports, ZeroStepsAreReportedAndIgnored)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].args, (std::vector<std::string>{"AAX_CParameter.h", "847", "0 < numSteps", "1"}));
 }
+
+TEST(Parameter, NullOutPointersAndANullIdentifierAreSafe)
+{
+    auto parameter = makeParameter(0.5f, nullptr);
+    EXPECT_STREQ(parameter->Identifier(), "");
+    EXPECT_FALSE(parameter->GetValueAsFloat(nullptr));
+    EXPECT_FALSE(parameter->GetNormalizedValueFromFloat(0.5f, nullptr));
+    EXPECT_FALSE(parameter->GetNormalizedValueFromString(AAX_CString("0.5"), nullptr));
+    EXPECT_FALSE(parameter->GetFloatFromNormalizedValue(0.5, nullptr));
+    EXPECT_FALSE(parameter->GetValueString(nullptr));
+    EXPECT_FALSE(parameter->GetValueString(4, nullptr));
+}
