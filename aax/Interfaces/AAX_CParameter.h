@@ -46,7 +46,7 @@ public:
             identifier = "";
         const int32_t len = static_cast<int32_t>(
             ::strnlen(identifier, static_cast<size_t>(eParameterDefaultMaxIdentifierSize)));
-        AAX_ASSERT_AT("AAX_CParameter.h", 204, len < eParameterDefaultMaxIdentifierSize);
+        AAX_ASSERT_AT("AAX_CParameter", 204, len < eParameterDefaultMaxIdentifierSize);
         const int32_t kept =
             len < eParameterDefaultMaxIdentifierSize ? len : eParameterDefaultMaxIdentifierSize - 1;
         std::memcpy(mIdentifier, identifier, static_cast<size_t>(kept));
@@ -163,7 +163,7 @@ public:
     // A count of 0 is reported through the host and leaves the count as it is.
     void SetNumberOfSteps(uint32_t numSteps) override
     {
-        AAX_ASSERT_AT("AAX_CParameter.h", 847, 0 < numSteps);
+        AAX_ASSERT_AT("AAX_CParameter", 847, 0 < numSteps);
         if (numSteps > 0)
             mNumSteps = numSteps;
     }

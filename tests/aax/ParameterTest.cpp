@@ -347,7 +347,7 @@ TEST_F(ParameterReports, LongIdentifiersAreCutAndReported)
     EXPECT_EQ(cut->Identifier(), std::string(31, 'b'));
     const auto reports = host.log().named("HostServices.HandleAssertFailure");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].args, (std::vector<std::string>{"AAX_CParameter.h", "204",
+    EXPECT_EQ(reports[0].args, (std::vector<std::string>{"AAX_CParameter", "204",
                                                          "len < eParameterDefaultMaxIdentifierSize", "1"}));
     std::unique_ptr<AAX_IParameterValue> snapshot(cut->CloneValue());
     EXPECT_EQ(std::string(snapshot->Identifier()), std::string(31, 'b'));
@@ -362,7 +362,7 @@ TEST_F(ParameterReports, ZeroStepsAreReportedAndIgnored)
     EXPECT_EQ(parameter->GetNumberOfSteps(), 128u);
     const auto reports = host.log().named("HostServices.HandleAssertFailure");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].args, (std::vector<std::string>{"AAX_CParameter.h", "847", "0 < numSteps", "1"}));
+    EXPECT_EQ(reports[0].args, (std::vector<std::string>{"AAX_CParameter", "847", "0 < numSteps", "1"}));
 }
 
 TEST(Parameter, NullOutPointersAndANullIdentifierAreSafe)
