@@ -1,19 +1,12 @@
 #pragma once
-// The effect-parameters object of one instance, as its packet dispatcher
-// sees it: the look-up of a parameter by identifier. The effect-parameters
-// object's full interface extends this declaration.
+// The plug-in side's view of an instance's effect-parameters object: all four
+// versions of the host interface. The packet dispatcher and the effect GUI
+// reach the instance through it.
 
-#include "AAX.h"
+#include "AAX_IACFEffectParameters.h"
 
-class AAX_IParameter;
-
-class AAX_IEffectParameters
+class AAX_IEffectParameters : public AAX_IACFEffectParameters_V4
 {
-public:
-    // The parameter with that identifier in outParameter; an unknown
-    // identifier answers AAX_ERROR_INVALID_PARAMETER_ID and null.
-    virtual AAX_Result GetParameter(AAX_CParamID iParameterID, AAX_IParameter** outParameter) = 0;
-
 protected:
     ~AAX_IEffectParameters() = default;
 };

@@ -8,7 +8,7 @@
 #include "AAX_CPacketDispatcher.h"
 #include "AAX_CPacketHandler.h"
 #include "AAX_Errors.h"
-#include "AAX_IEffectParameters.h"
+#include "AAX_CEffectParameters.h"
 #include "AAX_VController.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +73,8 @@ private:
     }
 };
 
-// Finds parameters in a manager, as the effect-parameters object does.
-class Effect : public AAX_IEffectParameters
+// Finds parameters in a manager of its own, as the effect-parameters object does in its.
+class Effect : public AAX_CEffectParameters
 {
 public:
     AAX_Result GetParameter(AAX_CParamID id, AAX_IParameter** out) override
