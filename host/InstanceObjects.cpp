@@ -35,7 +35,8 @@ Controller::Controller(Host& host)
 {
     for (IACFUnknown* const part :
          {(new PageTableController(host))->asUnknown(), (new AutomationDelegate(host))->asUnknown(),
-          (new Transport(host, mSettings))->asUnknown(), (new TransportControl(host))->asUnknown()})
+          (new Transport(host, mSettings))->asUnknown(), (new TransportControl(host))->asUnknown(),
+          (new HostProcessorDelegate(host))->asUnknown()})
     {
         part->AddRef();
         mParts.push_back(part);
@@ -511,6 +512,48 @@ AAX_Result PageTable::SetParameterNameVariation(AAX_CParamID identifier, const A
 {
 
     return call("SetParameterNameVariation", {textOf(identifier), textOf(variation.Get()), number(length)},
+                AAX_SUCCESS);
+}
+
+// --- Host-processor delegate ---
+
+AAX_Result HostProcessorDelegate::GetAudio(const float* const[], int32_t audioInCount, int64_t location,
+                                           int32_t* numSamples)
+{
+    return call(
+        "GetAudio",
+        {number(audioInCount), number(location), numSamples != nullptr ? number(*numSamples) : "(null)"},
+        AAX_SUCCESS);
+}
+
+int32_t HostProcessorDelegate::GetSideChainInputNum()
+{
+    return call("GetSideChainInputNum", {}, 2);
+}
+
+AAX_Result HostProcessorDelegate::ForceAnalyze()
+{
+    return call("ForceAnalyze", {}, AAX_SUCCESS);
+}
+
+AAX_Result HostProcessorDelegate::ForceProcess()
+{
+    return call("ForceProcess", {}, AAX_SUCCESS);
+}
+
+// --- Private data access ---
+
+AAX_Result PrivateDataAccess::ReadPortDirect(AAX_CFieldIndex fieldIndex, uint32_t offset, uint32_t size,
+                                             void* buffer)
+{
+    return call("ReadPortDirect", {number(fieldIndex), number(offset), number(size), pointerText(buffer)},
+                AAX_SUCCESS);
+}
+
+AAX_Result PrivateDataAccess::WritePortDirect(AAX_CFieldIndex fieldIndex, uint32_t offset, uint32_t size,
+                                              const void* buffer)
+{
+    return call("WritePortDirect", {number(fieldIndex), number(offset), number(size), pointerText(buffer)},
                 AAX_SUCCESS);
 }
 

@@ -2,15 +2,17 @@
 // The host objects of one plug-in instance: the controller that the host
 // hands the plug-in at initialisation, and what the controller answers by
 // query (page-table controller, automation delegate, transport, transport
-// control, component factory). Page tables are made by the component
+// control, host-processor delegate, component factory). Page tables are made by the component
 // factory. Calls are logged as "<Kind>.<op>" ("Transport.GetCurrentTempo").
 
 #include "HostObject.h"
 
 #include "AAX_IACFAutomationDelegate.h"
 #include "AAX_IACFController.h"
+#include "AAX_IACFHostProcessorDelegate.h"
 #include "AAX_IACFPageTable.h"
 #include "AAX_IACFPageTableController.h"
+#include "AAX_IACFPrivateDataAccess.h"
 #include "AAX_IACFTransport.h"
 #include "IACFComponentFactory.h"
 
@@ -207,6 +209,38 @@ public:
     AAX_Result ClearNameVariationsForParameter(AAX_CParamID identifier) override;
     AAX_Result SetParameterNameVariation(AAX_CParamID identifier, const AAX_IString& variation,
                                          int32_t length) override;
+};
+
+// The delegate of an offline processing object, answered by the controller.
+class HostProcessorDelegate
+    : public HostObject<AAX_IACFHostProcessorDelegate_V3,
+                        Answers<AAX_IACFHostProcessorDelegate, IID_IAAXHostProcessorDelegateV1>,
+                        Answers<AAX_IACFHostProcessorDelegate_V2, IID_IAAXHostProcessorDelegateV2>,
+                        Answers<AAX_IACFHostProcessorDelegate_V3, IID_IAAXHostProcessorDelegateV3>>
+{
+public:
+    explicit HostProcessorDelegate(Host& host) : HostObject(host, "HostProcessorDelegate") {}
+
+    AAX_Result GetAudio(const float* const audioIns[], int32_t audioInCount, int64_t location,
+                        int32_t* numSamples) override;
+    // Answers 2, or a scripted "HostProcessorDelegate.GetSideChainInputNum".
+    int32_t GetSideChainInputNum() override;
+    AAX_Result ForceAnalyze() override;
+    AAX_Result ForceProcess() override;
+};
+
+// The host's direct access to an instance's data, handed to a direct-data
+// object's timer call.
+class PrivateDataAccess : public HostObject<AAX_IACFPrivateDataAccess,
+                                            Answers<AAX_IACFPrivateDataAccess, IID_IAAXPrivateDataAccessV1>>
+{
+public:
+    explicit PrivateDataAccess(Host& host) : HostObject(host, "PrivateDataAccess") {}
+
+    AAX_Result ReadPortDirect(AAX_CFieldIndex fieldIndex, uint32_t offset, uint32_t size,
+                              void* buffer) override;
+    AAX_Result WritePortDirect(AAX_CFieldIndex fieldIndex, uint32_t offset, uint32_t size,
+                               const void* buffer) override;
 };
 
 // Makes the host's component factory make page tables.

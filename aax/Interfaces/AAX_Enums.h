@@ -227,6 +227,19 @@ enum AAX_ETextEncoding : int32_t
     AAX_eTextEncoding_UTF8 = 0
 };
 
+// Effect parameters: where a parameter value reported by the host comes from.
+enum AAX_EUpdateSource : int32_t
+{
+    AAX_eUpdateSource_Unspecified = 0,
+    AAX_eUpdateSource_Parameter = 1,
+    AAX_eUpdateSource_Chunk = 2,
+    AAX_eUpdateSource_Delay = 3
+};
+
+// Effect parameters: the notification through which the host switches an
+// instance's preview; its data is a 32-bit integer, non-zero for on.
+constexpr uint32_t AAX_eNotificationEvent_ASPreviewState = 0x41535076; // 'ASPv'
+
 // ---------------------------------------------------------------------------
 // The plug-in's view: the kind of native window the host's view container
 // offers, the modifier keys it reports, the colours in which the host asks

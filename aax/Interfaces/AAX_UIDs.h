@@ -154,6 +154,33 @@ inline constexpr acfIID IID_IAAXPageTableV1 = {
 inline constexpr acfIID IID_IAAXPageTableV2 = {
     0xD0F25D1B, 0x9C5B, 0x4D2E, {0x8F, 0x1F, 0x45, 0xBC, 0x93, 0x47, 0x32, 0xF7}};
 
+// --- Offline processing and direct data: the plug-in's host processor and direct-data
+//     objects, the host's processor delegate and private data access ---
+// {964E3F3D-434C-5E3A-A2E7-E8F4F3D22E2E}
+inline constexpr acfIID IID_IAAXHostProcessorV1 = {
+    0x964E3F3D, 0x434C, 0x5E3A, {0xA2, 0xE7, 0xE8, 0xF4, 0xF3, 0xD2, 0x2E, 0x2E}};
+// {457546C0-F6BC-4AF9-BFF7-EBDDC05E56DE}
+inline constexpr acfIID IID_IAAXHostProcessorV2 = {
+    0x457546C0, 0xF6BC, 0x4AF9, {0xBF, 0xF7, 0xEB, 0xDD, 0xC0, 0x5E, 0x56, 0xDE}};
+// {964E80AB-434C-5E22-A2E7-E8F4F3D22E2F}
+inline constexpr acfIID IID_IAAXEffectDirectDataV1 = {
+    0x964E80AB, 0x434C, 0x5E22, {0xA2, 0xE7, 0xE8, 0xF4, 0xF3, 0xD2, 0x2E, 0x2F}};
+// {156EA622-BD2E-11E9-9CB5-2A2AE2DBCCE4}
+inline constexpr acfIID IID_IAAXEffectDirectDataV2 = {
+    0x156EA622, 0xBD2E, 0x11E9, {0x9C, 0xB5, 0x2A, 0x2A, 0xE2, 0xDB, 0xCC, 0xE4}};
+// {9D4E3D3D-43DC-5EDA-8227-E2F2F8D56E8E}
+inline constexpr acfIID IID_IAAXHostProcessorDelegateV1 = {
+    0x9D4E3D3D, 0x43DC, 0x5EDA, {0x82, 0x27, 0xE2, 0xF2, 0xF8, 0xD5, 0x6E, 0x8E}};
+// {FB6DE2C9-29D0-4683-B348-C778F4CD625B}
+inline constexpr acfIID IID_IAAXHostProcessorDelegateV2 = {
+    0xFB6DE2C9, 0x29D0, 0x4683, {0xB3, 0x48, 0xC7, 0x78, 0xF4, 0xCD, 0x62, 0x5B}};
+// {5DFEF2B3-7027-46B5-AE3A-2794C6E0A8A0}
+inline constexpr acfIID IID_IAAXHostProcessorDelegateV3 = {
+    0x5DFEF2B3, 0x7027, 0x46B5, {0xAE, 0x3A, 0x27, 0x94, 0xC6, 0xE0, 0xA8, 0xA0}};
+// {9D5E6E3F-52DE-5EFD-2218-DF1FE3E83F4C}
+inline constexpr acfIID IID_IAAXPrivateDataAccessV1 = {
+    0x9D5E6E3F, 0x52DE, 0x5EFD, {0x22, 0x18, 0xDF, 0x1F, 0xE3, 0xE8, 0x3F, 0x4C}};
+
 // --- The host's view container, versions 1 to 3 ---
 // {22DA0BBC-D550-4D5E-8CC6-734483B8837F}
 inline constexpr acfIID IID_IAAXViewContainerV1 = {

@@ -16,10 +16,21 @@ TEST_F(InstanceObjects, ControllerAnswersEveryInstanceInterface)
     ACFPtr<IACFUnknown> controller;
     controller = (new Controller(host))->asUnknown();
     const acfIID* const answered[] = {
-        &IID_IAAXControllerV1,          &IID_IAAXControllerV2,          &IID_IAAXControllerV3,
-        &IID_IAAXPageTableControllerV1, &IID_IAAXPageTableControllerV2, &IID_IAAXAutomationDelegateV1,
-        &IID_IAAXTransportV1,           &IID_IAAXTransportV2,           &IID_IAAXTransportV3,
-        &IID_IAAXTransportV4,           &IID_IAAXTransportV5,           &IID_IAAXTransportControlV1,
+        &IID_IAAXControllerV1,
+        &IID_IAAXControllerV2,
+        &IID_IAAXControllerV3,
+        &IID_IAAXPageTableControllerV1,
+        &IID_IAAXPageTableControllerV2,
+        &IID_IAAXAutomationDelegateV1,
+        &IID_IAAXTransportV1,
+        &IID_IAAXTransportV2,
+        &IID_IAAXTransportV3,
+        &IID_IAAXTransportV4,
+        &IID_IAAXTransportV5,
+        &IID_IAAXTransportControlV1,
+        &IID_IAAXHostProcessorDelegateV1,
+        &IID_IAAXHostProcessorDelegateV2,
+        &IID_IAAXHostProcessorDelegateV3,
         &IID_IACFComponentFactory,
     };
     for (const acfIID* iid : answered)

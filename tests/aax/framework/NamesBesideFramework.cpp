@@ -35,7 +35,9 @@ using namespace juce;
 #include "AAX_CChunkDataParser.h"
 #include "AAX_CMutex.h"
 #include "AAX_CPacket.h"
+#include "AAX_CPacketDispatcher.h"
 #include "AAX_CPacketHandler.h"
+#include "AAX_IEffectParameters.h"
 #include "AAX_SPlugInChunk.h"
 #include "AAX_StLock_Guard.h"
 #include "AAX_CBinaryTaperDelegate.h"
@@ -79,4 +81,17 @@ AAX_IParameter* makeParameterAsTheAdapterDoes(const char* id, const String& name
     if (aaxParam->GetType() != newType)
         aaxParam->SetType(newType);
     return aaxParam;
+}
+
+// The bypass packet registered the way the adapter registers it.
+namespace JUCEAlgorithmIDsLike
+{
+enum
+{
+    bypass = 3
+};
+}
+void registerBypassAsTheAdapterDoes(AAX_CPacketDispatcher& dispatcher, const char* aaxParamID)
+{
+    dispatcher.RegisterPacket(aaxParamID, JUCEAlgorithmIDsLike::bypass);
 }

@@ -1,0 +1,867 @@
+#include "AAX_CEffectParameters.h"
+
+#include "AAX_Assert.h"
+#include "AAX_CHostServices.h"
+#include "AAX_CString.h"
+#include "AAX_Errors.h"
+#include "AAX_IParameter.h"
+#include "AAX_VAutomationDelegate.h"
+#include "AAX_VController.h"
+#include "AAX_VPageTable.h"
+#include "AAX_VTransport.h"
+
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Assertions of this class are reported under this file name.
+constexpr const char* kSourceFile = "AAX_CEffectParameters";
+
+// The identifier as a key of the filtered set; null is the empty identifier.
+std::string IdentifierKey(AAX_CParamID identifier)
+{
+    return identifier != nullptr ? std::string(identifier) : std::string();
+}
+
+// Moves the position by a delta and keeps it between 0 and 1.
+double OffsetNormalizedValue(double current, double delta)
+{
+    double value = current + delta;
+    if (value > 1.0)
+        value = 1.0;
+    if (value < 0.0)
+        value = 0.0;
+    return value;
+}
+// A parameter's current value by the first kind it answers, asked in the
+// order float, 32-bit integer, boolean, double, text.
+struct CurrentValue
+{
+    enum Kind
+    {
+        kNone,
+        kFloat,
+        kInt32,
+        kBool,
+        kDouble,
+        kString
+    };
+    Kind kind = kNone;
+    float asFloat = 0.0f;
+    int32_t asInt32 = 0;
+    bool asBool = false;
+    double asDouble = 0.0;
+    AAX_CString asString;
+};
+
+CurrentValue ReadCurrentValue(const AAX_IParameter& parameter)
+{
+    CurrentValue value;
+    if (parameter.GetValueAsFloat(&value.asFloat))
+        value.kind = CurrentValue::kFloat;
+    else if (parameter.GetValueAsInt32(&value.asInt32))
+        value.kind = CurrentValue::kInt32;
+    else if (parameter.GetValueAsBool(&value.asBool))
+        value.kind = CurrentValue::kBool;
+    else if (parameter.GetValueAsDouble(&value.asDouble))
+        value.kind = CurrentValue::kDouble;
+    else if (parameter.GetValueAsString(&value.asString))
+        value.kind = CurrentValue::kString;
+    return value;
+}
+} // namespace
+
+AAX_CEffectParameters::AAX_CEffectParameters() = default;
+
+AAX_CEffectParameters::~AAX_CEffectParameters()
+{
+    ReleaseHostInterfaces();
+}
+
+ACFRESULT AAX_CEffectParameters::InternalQueryInterface(const acfIID& riid, void** ppvObjOut)
+{
+    if (ppvObjOut == nullptr)
+        return ACF_E_INVALIDARG;
+    if (riid == IID_IAAXEffectParametersV1 || riid == IID_IAAXEffectParametersV2 ||
+        riid == IID_IAAXEffectParametersV3 || riid == IID_IAAXEffectParametersV4)
+    {
+        AAX_IEffectParameters* primary = this;
+        *ppvObjOut = primary;
+        primary->AddRef();
+        return ACF_OK;
+    }
+    return CACFUnknown::InternalQueryInterface(riid, ppvObjOut);
+}
+
+void AAX_CEffectParameters::ReleaseHostInterfaces()
+{
+    // The parameters go first: each unregisters from the automation delegate.
+    mParameterManager.RemoveAllParameters();
+    mPacketDispatcher.Initialize(nullptr, this);
+    mController.reset();
+    mAutomationDelegate.reset();
+    mTransport.reset();
+}
+
+AAX_Result AAX_CEffectParameters::Initialize(IACFUnknown* iController)
+{
+    // A second Initialize replaces the first one's wrappers, and with them
+    // the parameters that talk to its automation delegate.
+    if (mController || mAutomationDelegate || mTransport)
+        ReleaseHostInterfaces();
+
+    mController = std::make_unique<AAX_VController>(iController);
+    mAutomationDelegate = std::make_unique<AAX_VAutomationDelegate>(iController);
+    mTransport = std::make_unique<AAX_VTransport>(iController);
+    mParameterManager.Initialize(mAutomationDelegate.get());
+    mPacketDispatcher.Initialize(mController.get(), this);
+
+    const AAX_Result result = EffectInit();
+    if (result != AAX_SUCCESS)
+        return result;
+
+    AAX_CString bypassID;
+    GetMasterBypassParameter(&bypassID);
+    FilterParameterIDOnSave(bypassID.Get());
+
+    int32_t numParameters = 0;
+    if (GetNumberOfParameters(&numParameters) != AAX_SUCCESS)
+    {
+        AAX_CHostServices::Trace(
+            AAX_eTracePriorityHost_Critical,
+            "AAX_CEffectParameters::Initialize - error getting the number of parameters");
+    }
+    else if (numParameters > 0)
+    {
+        mNumChunkedParameters = numParameters - static_cast<int32_t>(mFilteredParameterIDs.size());
+        AAX_ASSERT_AT(kSourceFile, 137, mNumChunkedParameters >= 0);
+    }
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::Uninitialize()
+{
+    ReleaseHostInterfaces();
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::NotificationReceived(AAX_CTypeID inNotificationType,
+                                                       const void* inNotificationData,
+                                                       uint32_t inNotificationDataSize)
+{
+    if (inNotificationType == AAX_eNotificationEvent_ASPreviewState && inNotificationData != nullptr &&
+        inNotificationDataSize >= sizeof(int32_t))
+    {
+        if (AAX_IParameter* preview = mParameterManager.GetParameterByID(AAX_PreviewParameterID))
+        {
+            int32_t state = 0;
+            std::memcpy(&state, inNotificationData, sizeof(state));
+            preview->SetValueWithBool(state != 0);
+        }
+    }
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetNumberOfParameters(int32_t* oNumControls) const
+{
+    if (oNumControls == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    *oNumControls = mParameterManager.NumParameters();
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetMasterBypassParameter(AAX_IString* oIDString) const
+{
+    if (oIDString == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const bool hasBypass = mParameterManager.GetParameterByID(AAX_MasterBypassParameterID) != nullptr;
+    oIDString->Set(hasBypass ? AAX_MasterBypassParameterID : "");
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID iParameterID,
+                                                            AAX_CBoolean* oAutomatable) const
+{
+    if (oAutomatable == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    *oAutomatable = 0;
+    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    *oAutomatable = parameter->Automatable() ? 1 : 0;
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID iParameterID,
+                                                            int32_t* oNumSteps) const
+{
+    if (oNumSteps == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    const uint32_t numSteps = parameter->GetNumberOfSteps();
+    if (numSteps > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+        return AAX_ERROR_SIGNED_INT_OVERFLOW;
+    *oNumSteps = static_cast<int32_t>(numSteps);
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterName(AAX_CParamID iParameterID, AAX_IString* oName) const
+{
+    if (oName == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    oName->Set(parameter != nullptr ? parameter->Name().Get() : "");
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterNameOfLength(AAX_CParamID iParameterID, AAX_IString* oName,
+                                                           int32_t iNameLength) const
+{
+    if (oName == nullptr)
+        return AAX_ERROR_INVALID_STRING_CONVERSION;
+    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+    {
+        oName->Set("");
+        return AAX_SUCCESS;
+    }
+
+    // The shortened name's first 255 characters, split into lines.
+    constexpr size_t kMaxNameLength = 255;
+    const std::string name(parameter->ShortenedName(iNameLength).Get());
+    const std::string text = name.substr(0, kMaxNameLength);
+    if (text.empty())
+        return AAX_SUCCESS;
+
+    std::vector<std::string> lines;
+    for (size_t start = 0;;)
+    {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+
+    // The longest line that fits, the first of equal ones.
+    size_t best = 0;
+    for (const std::string& line : lines)
+    {
+        if (line.size() > best && static_cast<int64_t>(line.size()) <= iNameLength)
+        {
+            oName->Set(line.c_str());
+            best = line.size();
+        }
+    }
+    if (best == 0)
+        oName->Set(iNameLength < 1 ? "" : text.substr(0, static_cast<size_t>(iNameLength)).c_str());
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID iParameterID,
+                                                                     double* oValue) const
+{
+    if (oValue == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    *oValue = parameter->GetNormalizedDefaultValue();
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::SetParameterDefaultNormalizedValue(AAX_CParamID iParameterID, double iValue)
+{
+    AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    parameter->SetNormalizedDefaultValue(iValue);
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID iParameterID,
+                                                   AAX_EParameterType* oParameterType) const
+{
+    if (oParameterType == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    *oParameterType = parameter->GetType();
+    return AAX_SUCCESS;
+}
+
+AAX_Result
+AAX_CEffectParameters::GetParameterOrientation(AAX_CParamID iParameterID,
+                                               AAX_EParameterOrientation* oParameterOrientation) const
+{
+    if (oParameterOrientation == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    *oParameterOrientation = parameter->GetOrientation();
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameter(AAX_CParamID iParameterID, AAX_IParameter** oParameter)
+{
+    if (oParameter == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    *oParameter = mParameterManager.GetParameterByID(iParameterID);
+    return *oParameter != nullptr ? AAX_SUCCESS : AAX_ERROR_INVALID_PARAMETER_ID;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterIndex(AAX_CParamID iParameterID, int32_t* oControlIndex) const
+{
+    if (oControlIndex == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    *oControlIndex = mParameterManager.GetParameterIndex(iParameterID);
+    return *oControlIndex < 0 ? AAX_ERROR_INVALID_PARAMETER_ID : AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterIDFromIndex(int32_t iControlIndex,
+                                                          AAX_IString* oParameterIDString) const
+{
+    if (oParameterIDString == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const AAX_IParameter* parameter = mParameterManager.GetParameter(iControlIndex);
+    if (parameter == nullptr)
+    {
+        oParameterIDString->Set("");
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    }
+    oParameterIDString->Set(parameter->Identifier());
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterValueInfo(AAX_CParamID /*iParameterID*/, int32_t /*iSelector*/,
+                                                        int32_t* oValue) const
+{
+    if (oValue != nullptr)
+        *oValue = 0;
+    return AAX_ERROR_UNIMPLEMENTED;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterValueFromString(AAX_CParamID iParameterID, double* oValue,
+                                                              const AAX_IString& iValueString) const
+{
+    if (oValue == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    const AAX_CString text(iValueString.Get());
+    double value = 0.0;
+    if (!parameter->GetNormalizedValueFromString(text, &value))
+        return AAX_ERROR_INVALID_STRING_CONVERSION;
+    *oValue = value;
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID iParameterID, double iValue,
+                                                              AAX_IString* oValueString,
+                                                              int32_t iMaxLength) const
+{
+    if (oValueString == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    AAX_CString text;
+    if (!parameter->GetStringFromNormalizedValue(iValue, iMaxLength, text))
+        return AAX_ERROR_INVALID_STRING_CONVERSION;
+    oValueString->Set(text.Get());
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID iParameterID,
+                                                          AAX_IString* oValueString, int32_t iMaxLength) const
+{
+    if (oValueString == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    AAX_CString text;
+    parameter->GetValueString(iMaxLength, &text);
+    oValueString->Set(text.Get());
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID iParameterID,
+                                                              double* oValuePtr) const
+{
+    if (oValuePtr == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    *oValuePtr = parameter->GetNormalizedValue();
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID iParameterID, double iValue)
+{
+    AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    parameter->SetNormalizedValue(iValue);
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative(AAX_CParamID iParameterID, double iValue)
+{
+    double current = 0.0;
+    const AAX_Result result = GetParameterNormalizedValue(iParameterID, &current);
+    if (result != AAX_SUCCESS)
+        return result;
+    return SetParameterNormalizedValue(iParameterID, OffsetNormalizedValue(current, iValue));
+}
+
+AAX_Result AAX_CEffectParameters::TouchParameter(AAX_CParamID iParameterID)
+{
+    AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    parameter->Touch();
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::ReleaseParameter(AAX_CParamID iParameterID)
+{
+    AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    parameter->Release();
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::UpdateParameterTouch(AAX_CParamID /*iParameterID*/,
+                                                       AAX_CBoolean /*iTouchState*/)
+{
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID iParameterID, double iValue,
+                                                                 AAX_EUpdateSource /*iSource*/)
+{
+    AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    const double oldValue = parameter->GetNormalizedValue();
+    parameter->UpdateNormalizedValue(iValue);
+    const AAX_Result result = mPacketDispatcher.SetDirty(iParameterID);
+    // Also true when either value is NaN.
+    if (iValue != oldValue)
+        ++mNumPlugInChanges;
+    return result;
+}
+
+AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedRelative(AAX_CParamID iParameterID, double iValue)
+{
+    double current = 0.0;
+    const AAX_Result result = GetParameterNormalizedValue(iParameterID, &current);
+    if (result != AAX_SUCCESS)
+        return result;
+    return UpdateParameterNormalizedValue(iParameterID, OffsetNormalizedValue(current, iValue),
+                                          AAX_eUpdateSource_Unspecified);
+}
+
+AAX_Result AAX_CEffectParameters::GenerateCoefficients()
+{
+    // Packets go to the host through the controller: none before Initialize
+    // or after Uninitialize. They stay dirty until there is one.
+    if (!mController)
+        return AAX_ERROR_NOT_INITIALIZED;
+    return mPacketDispatcher.Dispatch();
+}
+
+AAX_Result AAX_CEffectParameters::ResetFieldData(AAX_CFieldIndex /*iFieldIndex*/, void* oData,
+                                                 uint32_t iDataSize) const
+{
+    if (oData != nullptr)
+        std::memset(oData, 0, iDataSize);
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetNumberOfChanges(int32_t* oNumChanges) const
+{
+    if (oNumChanges == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    if (mNumPlugInChanges >= 0)
+        *oNumChanges = mNumPlugInChanges;
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::TimerWakeup()
+{
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetCurveData(AAX_CTypeID /*iCurveType*/, const float* /*iValues*/,
+                                               uint32_t /*iNumValues*/, float* /*oValues*/) const
+{
+    return AAX_ERROR_UNIMPLEMENTED;
+}
+
+AAX_Result AAX_CEffectParameters::GetCustomData(AAX_CTypeID /*iDataBlockID*/, uint32_t /*inDataSize*/,
+                                                void* /*oData*/, uint32_t* oDataWritten) const
+{
+    if (oDataWritten != nullptr)
+        *oDataWritten = 0;
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::SetCustomData(AAX_CTypeID /*iDataBlockID*/, uint32_t /*inDataSize*/,
+                                                const void* /*iData*/)
+{
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::DoMIDITransfers()
+{
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::RenderAudio_Hybrid(AAX_SHybridRenderInfo* /*ioRenderInfo*/)
+{
+    return AAX_ERROR_UNIMPLEMENTED;
+}
+
+AAX_Result AAX_CEffectParameters::UpdateMIDINodes(AAX_CFieldIndex /*inFieldIndex*/,
+                                                  AAX_CMidiPacket& /*iPacket*/)
+{
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::UpdateControlMIDINodes(AAX_CTypeID /*nodeID*/, AAX_CMidiPacket& /*iPacket*/)
+{
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetCurveDataMeterIds(AAX_CTypeID /*iCurveType*/, uint32_t* /*oXMeterId*/,
+                                                       uint32_t* /*oYMeterId*/) const
+{
+    return AAX_ERROR_UNIMPLEMENTED;
+}
+
+AAX_Result AAX_CEffectParameters::GetCurveDataDisplayRange(AAX_CTypeID /*iCurveType*/, float* /*oXMin*/,
+                                                           float* /*oXMax*/, float* /*oYMin*/,
+                                                           float* /*oYMax*/) const
+{
+    return AAX_ERROR_UNIMPLEMENTED;
+}
+
+AAX_Result AAX_CEffectParameters::UpdatePageTable(uint32_t inTableType, int32_t inTablePageSize,
+                                                  IACFUnknown* /*iHostUnknown*/,
+                                                  IACFUnknown* ioPageTableUnknown) const
+{
+    // The wrapper releases what it obtained when it goes.
+    AAX_VPageTable pageTable(ioPageTableUnknown);
+    if (!pageTable.IsSupported())
+        return AAX_SUCCESS;
+    return UpdatePageTable(inTableType, inTablePageSize, pageTable);
+}
+
+AAX_Result AAX_CEffectParameters::UpdatePageTable(uint32_t /*inTableType*/, int32_t /*inTablePageSize*/,
+                                                  AAX_IPageTable& /*ioPageTable*/) const
+{
+    return AAX_ERROR_UNIMPLEMENTED;
+}
+
+AAX_Result AAX_CEffectParameters::EffectInit()
+{
+    return AAX_SUCCESS;
+}
+
+void AAX_CEffectParameters::FilterParameterIDOnSave(AAX_CParamID iParameterID)
+{
+    if (iParameterID != nullptr)
+        mFilteredParameterIDs.insert(iParameterID);
+}
+
+bool AAX_CEffectParameters::IsFilteredOnSave(AAX_CParamID iParameterID) const
+{
+    return mFilteredParameterIDs.count(IdentifierKey(iParameterID)) != 0;
+}
+
+AAX_IController* AAX_CEffectParameters::Controller()
+{
+    return mController.get();
+}
+
+const AAX_IController* AAX_CEffectParameters::Controller() const
+{
+    return mController.get();
+}
+
+AAX_ITransport* AAX_CEffectParameters::Transport()
+{
+    return mTransport.get();
+}
+
+const AAX_ITransport* AAX_CEffectParameters::Transport() const
+{
+    return mTransport.get();
+}
+
+// --- State chunks ---
+
+void AAX_CEffectParameters::BuildChunkData() const
+{
+    mChunkParser.Clear();
+    int32_t numParameters = 0;
+    if (GetNumberOfParameters(&numParameters) != AAX_SUCCESS)
+    {
+        AAX_CHostServices::Trace(
+            AAX_eTracePriorityHost_Critical,
+            "AAX_CEffectParameters::BuildChunkData - error getting the number of parameters");
+        return;
+    }
+    for (int32_t index = 0; index < numParameters; ++index)
+    {
+        const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
+        AAX_ASSERT_AT(kSourceFile, 844, NULL != parameter);
+        if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
+            continue;
+
+        const char* name = parameter->Identifier();
+        const CurrentValue value = ReadCurrentValue(*parameter);
+        switch (value.kind)
+        {
+        case CurrentValue::kFloat:
+            mChunkParser.AddDouble(name, static_cast<double>(value.asFloat));
+            break;
+        case CurrentValue::kInt32:
+            mChunkParser.AddInt32(name, value.asInt32);
+            break;
+        case CurrentValue::kBool:
+            mChunkParser.AddInt32(name, value.asBool ? 1 : 0);
+            break;
+        case CurrentValue::kDouble:
+            mChunkParser.AddDouble(name, value.asDouble);
+            break;
+        case CurrentValue::kString:
+            mChunkParser.AddString(name, value.asString);
+            break;
+        case CurrentValue::kNone:
+            break;
+        }
+    }
+}
+
+AAX_Result AAX_CEffectParameters::GetNumberOfChunks(int32_t* oNumChunks) const
+{
+    if (oNumChunks == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    *oNumChunks = 1;
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetChunkIDFromIndex(int32_t iIndex, AAX_CTypeID* oChunkID) const
+{
+    if (oChunkID == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    if (iIndex != 0)
+    {
+        *oChunkID = 0;
+        return AAX_ERROR_INVALID_CHUNK_INDEX;
+    }
+    *oChunkID = AAX_ControlsChunkID;
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetChunkSize(AAX_CTypeID iChunkID, uint32_t* oSize) const
+{
+    if (oSize == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    if (iChunkID != AAX_ControlsChunkID)
+    {
+        *oSize = 0;
+        return AAX_ERROR_INVALID_CHUNK_ID;
+    }
+    BuildChunkData();
+    const int32_t size = mChunkParser.GetChunkDataSize();
+    if (size < 0)
+        return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+    mChunkSize = size;
+    *oSize = static_cast<uint32_t>(size);
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetChunk(AAX_CTypeID iChunkID, AAX_SPlugInChunk* oChunk) const
+{
+    if (iChunkID != AAX_ControlsChunkID)
+        return AAX_ERROR_INVALID_CHUNK_ID;
+    if (oChunk == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+
+    // Rebuilt, so that the data holds the values of this moment; the host's
+    // buffer holds the size it was told, so the size must not have changed.
+    BuildChunkData();
+    const int32_t size = mChunkParser.GetChunkDataSize();
+    if (size != mChunkSize || mChunkSize == 0)
+        return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+
+    oChunk->fVersion = mChunkParser.Version();
+    std::memset(oChunk->fName, 0, sizeof(oChunk->fName));
+    std::strncpy(reinterpret_cast<char*>(oChunk->fName), AAX_ControlsChunkName, sizeof(oChunk->fName) - 1);
+    return mChunkParser.GetChunkData(oChunk);
+}
+
+AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID iChunkID, const AAX_SPlugInChunk* iChunk)
+{
+    if (iChunkID != AAX_ControlsChunkID)
+        return AAX_ERROR_INVALID_CHUNK_ID;
+    if (iChunk == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+
+    mChunkParser.LoadChunk(iChunk);
+    int32_t numParameters = 0;
+    const AAX_Result countResult = GetNumberOfParameters(&numParameters);
+    if (countResult != AAX_SUCCESS)
+    {
+        AAX_CHostServices::Trace(AAX_eTracePriorityHost_Critical,
+                                 "AAX_CEffectParameters::SetChunk - error getting the number of parameters");
+        return countResult;
+    }
+
+    for (int32_t index = 0; index < numParameters; ++index)
+    {
+        AAX_IParameter* parameter = mParameterManager.GetParameter(index);
+        if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
+            continue;
+
+        const char* name = parameter->Identifier();
+        switch (ReadCurrentValue(*parameter).kind)
+        {
+        case CurrentValue::kFloat:
+        {
+            double stored = 0.0;
+            if (mChunkParser.FindDouble(name, &stored))
+                parameter->SetValueWithFloat(static_cast<float>(stored));
+            break;
+        }
+        case CurrentValue::kInt32:
+        {
+            int32_t stored = 0;
+            if (mChunkParser.FindInt32(name, &stored))
+                parameter->SetValueWithInt32(stored);
+            break;
+        }
+        case CurrentValue::kBool:
+        {
+            int32_t stored = 0;
+            if (mChunkParser.FindInt32(name, &stored))
+                parameter->SetValueWithBool(stored != 0);
+            break;
+        }
+        case CurrentValue::kDouble:
+        {
+            double stored = 0.0;
+            if (mChunkParser.FindDouble(name, &stored))
+                parameter->SetValueWithDouble(stored);
+            break;
+        }
+        case CurrentValue::kString:
+        {
+            AAX_CString stored;
+            if (mChunkParser.FindString(name, &stored))
+                parameter->SetValueWithString(stored);
+            break;
+        }
+        case CurrentValue::kNone:
+            break;
+        }
+    }
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::CompareActiveChunk(const AAX_SPlugInChunk* iChunkP,
+                                                     AAX_CBoolean* oIsEqual) const
+{
+    if (iChunkP == nullptr || oIsEqual == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    if (iChunkP->fChunkID != AAX_ControlsChunkID)
+    {
+        *oIsEqual = 1;
+        return AAX_SUCCESS;
+    }
+
+    *oIsEqual = 0;
+    mChunkParser.LoadChunk(iChunkP);
+    int32_t numParameters = 0;
+    const AAX_Result countResult = GetNumberOfParameters(&numParameters);
+    if (countResult != AAX_SUCCESS)
+    {
+        AAX_CHostServices::Trace(
+            AAX_eTracePriorityHost_Critical,
+            "AAX_CEffectParameters::CompareActiveChunk - error getting the number of parameters");
+        return countResult;
+    }
+    if (numParameters <= 0)
+    {
+        *oIsEqual = 1;
+        return AAX_SUCCESS;
+    }
+
+    for (int32_t index = 0; index < numParameters; ++index)
+    {
+        const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
+        AAX_ASSERT_AT(kSourceFile, 692, NULL != parameter);
+        if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
+            continue;
+
+        const char* name = parameter->Identifier();
+        const CurrentValue value = ReadCurrentValue(*parameter);
+        bool matches = true;
+        switch (value.kind)
+        {
+        case CurrentValue::kFloat:
+        {
+            double stored = 0.0;
+            matches = mChunkParser.FindDouble(name, &stored) && static_cast<float>(stored) == value.asFloat;
+            break;
+        }
+        case CurrentValue::kInt32:
+        {
+            int32_t stored = 0;
+            matches = mChunkParser.FindInt32(name, &stored) && stored == value.asInt32;
+            break;
+        }
+        case CurrentValue::kBool:
+        {
+            int32_t stored = 0;
+            matches = mChunkParser.FindInt32(name, &stored) && (stored != 0) == value.asBool;
+            break;
+        }
+        case CurrentValue::kDouble:
+        {
+            // Compared at float precision.
+            double stored = 0.0;
+            matches = mChunkParser.FindDouble(name, &stored) &&
+                      static_cast<float>(stored) == static_cast<float>(value.asDouble);
+            break;
+        }
+        case CurrentValue::kString:
+        {
+            AAX_CString stored;
+            matches = mChunkParser.FindString(name, &stored) && stored == value.asString;
+            break;
+        }
+        case CurrentValue::kNone:
+            break;
+        }
+        if (!matches)
+            return AAX_SUCCESS;
+    }
+    *oIsEqual = 1;
+    return AAX_SUCCESS;
+}
