@@ -318,3 +318,29 @@ TEST_F(EffectGUI, BaseOperationsAnswerFixedResults)
     EXPECT_EQ(size.horz, 2.0f);
     EXPECT_TRUE(events.empty());
 }
+
+// The host's whole order through the GUI interface, as its driver makes it.
+TEST_F(EffectGUI, HostDrivesTheObjectThroughItsInterface)
+{
+    corvale::host::GuiDriver driver(host, gui->GetPrivateUnknown());
+    ASSERT_FALSE(driver.refused());
+    AAX_Point size;
+    EXPECT_EQ(driver.initialize(controller->asUnknown()), AAX_SUCCESS);
+    EXPECT_EQ(driver.attach(containerA->asUnknown()), AAX_SUCCESS);
+    EXPECT_EQ(driver.viewSize(size), AAX_SUCCESS);
+    EXPECT_EQ(driver.detach(), AAX_SUCCESS);
+    EXPECT_EQ(driver.uninitialize(), AAX_SUCCESS);
+    driver.release();
+
+    std::vector<std::string> calls;
+    for (const auto& call : host.log().all())
+        if (call.name.rfind("GUI.", 0) == 0)
+            calls.push_back(call.name + " " + call.args.front());
+    EXPECT_EQ(calls, (std::vector<std::string>{"GUI.Initialize 0", "GUI.SetViewContainer (pointer)",
+                                               "GUI.GetViewSize 0", "GUI.SetViewContainer (null)",
+                                               "GUI.Uninitialize 0"}));
+    EXPECT_EQ(events, concat({{"CreateViewContents", "CreateViewContainer 3/window refs 3"},
+                              kFiveUpdates,
+                              {"DeleteViewContainer 3/window refs 3"}}));
+    EXPECT_EQ(gui->GetRefCount(), 1);
+}
