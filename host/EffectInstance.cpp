@@ -1,0 +1,80 @@
+#include "EffectInstance.h"
+
+#include "Host.h"
+
+#include <algorithm>
+#include <string>
+
+namespace corvale::host
+{
+
+SavedChunk::SavedChunk(size_t dataSize)
+    : mBytes(std::max(sizeof(AAX_SPlugInChunk), AAX_SPlugInChunkHeaderSize + dataSize), 0)
+{
+}
+
+std::vector<unsigned char> SavedChunk::data() const
+{
+    const int32_t size = record()->fSize;
+    const auto* begin = mBytes.data() + AAX_SPlugInChunkHeaderSize;
+    const size_t count = size > 0 ? std::min(static_cast<size_t>(size), capacity()) : 0;
+    return std::vector<unsigned char>(begin, begin + count);
+}
+
+EffectInstance::EffectInstance(Host& host, IACFUnknown* object)
+    : mHost(host), mController(new Controller(host))
+{
+    mController->AddRef();
+    if (object != nullptr && object->QueryInterface(IID_IAAXEffectParametersV4, mEffect.OutParam()) != ACF_OK)
+        mEffect.Release();
+}
+
+EffectInstance::~EffectInstance()
+{
+    if (mInitialized)
+        uninitialize();
+    mEffect.Release();
+    mController->Release();
+}
+
+AAX_Result EffectInstance::initialize()
+{
+    mInitialized = true;
+    return mEffect->Initialize(mController->asUnknown());
+}
+
+AAX_Result EffectInstance::uninitialize()
+{
+    mInitialized = false;
+    return mEffect->Uninitialize();
+}
+
+size_t EffectInstance::answerSetValueRequests()
+{
+    const auto requests = mHost.log().named("AutomationDelegate.PostSetValueRequest");
+    size_t answered = 0;
+    for (; mAnsweredRequests < requests.size(); ++mAnsweredRequests, ++answered)
+    {
+        const auto& args = requests[mAnsweredRequests].args;
+        mEffect->UpdateParameterNormalizedValue(args.at(0).c_str(), std::stod(args.at(1)),
+                                                AAX_eUpdateSource_Parameter);
+    }
+    return answered;
+}
+
+SavedChunk EffectInstance::saveChunk(AAX_CTypeID chunkID) const
+{
+    uint32_t size = 0;
+    const AAX_Result sizeResult = mEffect->GetChunkSize(chunkID, &size);
+    SavedChunk chunk(sizeResult == AAX_SUCCESS ? size : 0);
+    chunk.record()->fChunkID = chunkID;
+    chunk.result = sizeResult != AAX_SUCCESS ? sizeResult : mEffect->GetChunk(chunkID, chunk.record());
+    return chunk;
+}
+
+AAX_Result EffectInstance::restoreChunk(AAX_CTypeID chunkID, const SavedChunk& chunk) const
+{
+    return mEffect->SetChunk(chunkID, chunk.record());
+}
+
+} // namespace corvale::host
