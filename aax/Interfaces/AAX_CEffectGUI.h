@@ -36,7 +36,8 @@ public:
     AAX_CEffectGUI(const AAX_CEffectGUI&) = delete;
     AAX_CEffectGUI& operator=(const AAX_CEffectGUI&) = delete;
 
-    // Answers the GUI interface with this object.
+    // Answers the GUI interface with this object; refuses a null out pointer
+    // with ACF_E_INVALIDARG.
     ACFRESULT InternalQueryInterface(const acfIID& riid, void** ppvObjOut) override;
 
     // Makes the controller and transport wrappers and asks the controller for

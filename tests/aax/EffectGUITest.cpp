@@ -145,6 +145,9 @@ TEST_F(EffectGUI, AnswersItsOwnInterfaceAndIsCountedWhileAlive)
     EXPECT_EQ(gui->GetRefCount(), 1);
     EXPECT_EQ(static_cast<void*>(guiRef), static_cast<AAX_IEffectGUI*>(gui));
 
+    for (const acfIID* iid : {&IID_IAAXEffectGUIV1, &IID_IACFUnknown, &IID_IAAXEffectParametersV1})
+        EXPECT_EQ(guiRef->QueryInterface(*iid, nullptr), ACF_E_INVALIDARG);
+    EXPECT_EQ(gui->GetRefCount(), 1);
     void* out = reinterpret_cast<void*>(1);
     EXPECT_EQ(guiRef->QueryInterface(IID_IAAXEffectParametersV1, &out), ACF_E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);

@@ -17,8 +17,11 @@ AAX_CEffectGUI::~AAX_CEffectGUI()
     mTransport.reset();
 }
 
+// A null out pointer is refused rather than written through.
 ACFRESULT AAX_CEffectGUI::InternalQueryInterface(const acfIID& riid, void** ppvObjOut)
 {
+    if (ppvObjOut == nullptr)
+        return ACF_E_INVALIDARG;
     if (riid == IID_IAAXEffectGUIV1)
     {
         *ppvObjOut = static_cast<AAX_IEffectGUI*>(this);
