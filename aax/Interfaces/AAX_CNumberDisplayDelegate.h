@@ -17,10 +17,12 @@ public:
     AAX_CNumberDisplayDelegate* Clone() const override { return new AAX_CNumberDisplayDelegate(*this); }
 
     // The text is cut to maxNumChars characters (none when negative); a cut
-    // that ends on the decimal point drops the point as well.
+    // that ends on the decimal point drops the point as well. A null out
+    // text is refused.
     bool ValueToString(T value, int32_t maxNumChars, AAX_CString* valueString) const override
     {
-        ValueToString(value, valueString);
+        if (!ValueToString(value, valueString))
+            return false;
         const uint32_t limit = maxNumChars < 0 ? 0u : static_cast<uint32_t>(maxNumChars);
         if (valueString->Length() > limit)
             valueString->Erase(limit, valueString->Length() - limit);
@@ -31,15 +33,19 @@ public:
 
     bool ValueToString(T value, AAX_CString* valueString) const override
     {
+        if (valueString == nullptr)
+            return false;
         valueString->Clear();
         valueString->AppendNumber(static_cast<double>(value));
         return true;
     }
 
     // Reads a number after leading white space; whatever follows it (a unit,
-    // say) is not looked at.
+    // say) is not looked at. A null out value reads nothing.
     bool StringToValue(const AAX_CString& valueString, T* value) const override
     {
+        if (value == nullptr)
+            return false;
         double number = 0.0;
         const bool parsed = valueString.ToDouble(&number);
         *value = parsed ? static_cast<T>(number) : static_cast<T>(0);

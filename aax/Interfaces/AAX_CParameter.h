@@ -7,7 +7,8 @@
 // request and a release; the value changes when the host reports it back
 // through UpdateNormalizedValue. Without one, changes apply at once.
 //
-// Only the float instances are offered.
+// Only the float instances are offered. Out pointers that are null are
+// refused: the operation answers false.
 
 #include "AAX.h"
 #include "AAX_Assert.h"
@@ -45,7 +46,7 @@ public:
             identifier = "";
         const int32_t len = static_cast<int32_t>(
             ::strnlen(identifier, static_cast<size_t>(eParameterDefaultMaxIdentifierSize)));
-        AAX_ASSERT_AT("AAX_CParameter.h", 204, len < eParameterDefaultMaxIdentifierSize);
+        AAX_ASSERT_AT("AAX_CParameter", 204, len < eParameterDefaultMaxIdentifierSize);
         const int32_t kept =
             len < eParameterDefaultMaxIdentifierSize ? len : eParameterDefaultMaxIdentifierSize - 1;
         std::memcpy(mIdentifier, identifier, static_cast<size_t>(kept));
@@ -59,6 +60,8 @@ public:
     bool GetValueAsInt32(int32_t*) const override { return false; }
     bool GetValueAsFloat(float* value) const override
     {
+        if (value == nullptr)
+            return false;
         *value = mValue;
         return true;
     }
@@ -160,7 +163,7 @@ public:
     // A count of 0 is reported through the host and leaves the count as it is.
     void SetNumberOfSteps(uint32_t numSteps) override
     {
-        AAX_ASSERT_AT("AAX_CParameter.h", 847, 0 < numSteps);
+        AAX_ASSERT_AT("AAX_CParameter", 847, 0 < numSteps);
         if (numSteps > 0)
             mNumSteps = numSteps;
     }
@@ -213,6 +216,8 @@ public:
     bool GetNormalizedValueFromInt32(int32_t, double*) const override { return false; }
     bool GetNormalizedValueFromFloat(float value, double* normalizedValue) const override
     {
+        if (normalizedValue == nullptr)
+            return false;
         *normalizedValue = mTaperDelegate->RealToNormalized(value);
         return true;
     }
@@ -220,7 +225,7 @@ public:
     bool GetNormalizedValueFromString(const AAX_CString& valueString, double* normalizedValue) const override
     {
         T value;
-        if (!mDisplayDelegate->StringToValue(valueString, &value))
+        if (normalizedValue == nullptr || !mDisplayDelegate->StringToValue(valueString, &value))
             return false;
         *normalizedValue = mTaperDelegate->RealToNormalized(value);
         return true;
@@ -229,6 +234,8 @@ public:
     bool GetInt32FromNormalizedValue(double, int32_t*) const override { return false; }
     bool GetFloatFromNormalizedValue(double normalizedValue, float* value) const override
     {
+        if (value == nullptr)
+            return false;
         *value = mTaperDelegate->NormalizedToReal(normalizedValue);
         return true;
     }

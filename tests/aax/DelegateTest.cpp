@@ -149,3 +149,11 @@ TEST(NumberDisplay, CloneIsIndependentOfItsSource)
     EXPECT_TRUE(clone->ValueToString(0.125f, &text));
     EXPECT_STREQ(text.Get(), "0.125");
 }
+
+TEST(NumberDisplay, RefusesNullOutPointers)
+{
+    const Display display;
+    EXPECT_FALSE(display.ValueToString(0.5f, nullptr));
+    EXPECT_FALSE(display.ValueToString(0.5f, 4, nullptr));
+    EXPECT_FALSE(display.StringToValue(AAX_CString("1"), nullptr));
+}

@@ -347,7 +347,7 @@ TEST_F(ParameterReports, LongIdentifiersAreCutAndReported)
     EXPECT_EQ(cut->Identifier(), std::string(31, 'b'));
     const auto reports = host.log().named("HostServices.HandleAssertFailure");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].args, (std::vector<std::string>{"AAX_CParameter.h", "204",
+    EXPECT_EQ(reports[0].args, (std::vector<std::string>{"AAX_CParameter", "204",
                                                          "len < eParameterDefaultMaxIdentifierSize", "1"}));
     std::unique_ptr<AAX_IParameterValue> snapshot(cut->CloneValue());
     EXPECT_EQ(std::string(snapshot->Identifier()), std::string(31, 'b'));
@@ -362,5 +362,17 @@ TEST_F(ParameterReports, ZeroStepsAreReportedAndIgnored)
     EXPECT_EQ(parameter->GetNumberOfSteps(), 128u);
     const auto reports = host.log().named("HostServices.HandleAssertFailure");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].args, (std::vector<std::string>{"AAX_CParameter.h", "847", "0 < numSteps", "1"}));
+    EXPECT_EQ(reports[0].args, (std::vector<std::string>{"AAX_CParameter", "847", "0 < numSteps", "1"}));
+}
+
+TEST(Parameter, NullOutPointersAndANullIdentifierAreSafe)
+{
+    auto parameter = makeParameter(0.5f, nullptr);
+    EXPECT_STREQ(parameter->Identifier(), "");
+    EXPECT_FALSE(parameter->GetValueAsFloat(nullptr));
+    EXPECT_FALSE(parameter->GetNormalizedValueFromFloat(0.5f, nullptr));
+    EXPECT_FALSE(parameter->GetNormalizedValueFromString(AAX_CString("0.5"), nullptr));
+    EXPECT_FALSE(parameter->GetFloatFromNormalizedValue(0.5, nullptr));
+    EXPECT_FALSE(parameter->GetValueString(nullptr));
+    EXPECT_FALSE(parameter->GetValueString(4, nullptr));
 }
