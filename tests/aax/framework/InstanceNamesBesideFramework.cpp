@@ -5,13 +5,17 @@
 
 using namespace juce;
 
+#include "AAX_CEffectDirectData.h"
+#include "AAX_CHostProcessor.h"
 #include "AAX_IAutomationDelegate.h"
 #include "AAX_IController.h"
 #include "AAX_IPageTable.h"
 #include "AAX_ITransport.h"
 #include "AAX_VAutomationDelegate.h"
 #include "AAX_VController.h"
+#include "AAX_VHostProcessorDelegate.h"
 #include "AAX_VPageTable.h"
+#include "AAX_VPrivateDataAccess.h"
 #include "AAX_VTransport.h"
 
 // The adapter reads the play head through a const transport and the
