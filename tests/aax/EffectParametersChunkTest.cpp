@@ -25,7 +25,8 @@ SavedChunk chunkOf(const Bytes& data, AAX_CTypeID id = AAX_ControlsChunkID)
     SavedChunk chunk(data.size());
     chunk.record()->fSize = static_cast<int32_t>(data.size());
     chunk.record()->fChunkID = id;
-    std::memcpy(chunk.record()->fData, data.data(), data.size());
+    if (!data.empty())
+        std::memcpy(chunk.record()->fData, data.data(), data.size());
     return chunk;
 }
 
