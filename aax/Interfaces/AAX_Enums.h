@@ -239,3 +239,46 @@ enum AAX_EUpdateSource : int32_t
 // Effect parameters: the notification through which the host switches an
 // instance's preview; its data is a 32-bit integer, non-zero for on.
 constexpr uint32_t AAX_eNotificationEvent_ASPreviewState = 0x41535076; // 'ASPv'
+
+// ---------------------------------------------------------------------------
+// The plug-in's view: the kind of native window the host's view container
+// offers, the modifier keys it reports, the colours in which the host asks
+// for a control to be highlighted, and the labels a host may ask for.
+
+enum AAX_EViewContainer_Type : int32_t
+{
+    AAX_eViewContainer_Type_NULL = 0,
+    AAX_eViewContainer_Type_NSView = 1,
+    AAX_eViewContainer_Type_UIView = 2,
+    AAX_eViewContainer_Type_HWND = 3
+};
+
+// Bits of the modifier mask.
+enum AAX_EModifiers : int32_t
+{
+    AAX_eModifiers_None = 0,
+    AAX_eModifiers_Shift = 1 << 0,
+    AAX_eModifiers_Control = 1 << 1,
+    AAX_eModifiers_Option = 1 << 2,
+    AAX_eModifiers_Command = 1 << 3,
+    AAX_eModifiers_SecondaryButton = 1 << 4,
+    AAX_eModifiers_Alt = AAX_eModifiers_Option,
+    AAX_eModifiers_WINKEY = AAX_eModifiers_Command
+};
+
+enum AAX_EHighlightColor : int32_t
+{
+    AAX_eHighlightColor_Red = 0,
+    AAX_eHighlightColor_Blue = 1,
+    AAX_eHighlightColor_Green = 2,
+    AAX_eHighlightColor_Yellow = 3,
+    AAX_eHighlightColor_Num = 4
+};
+
+enum AAX_EPlugInStrings : int32_t
+{
+    AAX_ePlugInStrings_Analysis = 0,
+    AAX_ePlugInStrings_MonoMode = 1,
+    AAX_ePlugInStrings_File = 2,
+    AAX_ePlugInStrings_ClipIndicator = 3
+};
