@@ -36,6 +36,7 @@ std::map<std::string, Outcome> callEach(const AAX_IController& controller)
     uint32_t count;
     AAX_CTimestamp stamp;
     AAX_CTargetPlatform platform;
+    AAX_CFieldIndex port;
     const char payload[] = "abc";
     return {
         {"GetEffectID", {1, controller.GetEffectID(&text)}},
@@ -56,6 +57,7 @@ std::map<std::string, Outcome> callEach(const AAX_IController& controller)
         {"GetMeterClipped", {1, controller.GetMeterClipped(1, &flag)}},
         {"ClearMeterClipped", {1, controller.ClearMeterClipped(1)}},
         {"GetMeterCount", {1, controller.GetMeterCount(&count)}},
+        {"GetNextMIDIPacket", {1, controller.GetNextMIDIPacket(&port, nullptr)}},
         {"GetHybridSignalLatency", {2, controller.GetHybridSignalLatency(&samples)}},
         {"GetCurrentAutomationTimestamp", {2, controller.GetCurrentAutomationTimestamp(&stamp)}},
         {"GetHostName", {2, controller.GetHostName(&text)}},
@@ -67,6 +69,8 @@ std::map<std::string, Outcome> callEach(const AAX_IController& controller)
 
 TEST_F(Controller, AnswersByTheVersionsTheHostOffers)
 {
+    // The host's own answer is that no MIDI packet is waiting.
+    host.scriptResult("Controller.GetNextMIDIPacket", AAX_SUCCESS);
     struct Case
     {
         bool hostObject, v1, v2, v3;
