@@ -21,6 +21,32 @@ namespace
 // Assertions of this class are reported under this file name.
 constexpr const char* kSourceFile = "AAX_CEffectParameters";
 
+// Answers a value read from the named parameter; refuses a null out pointer
+// and an identifier that names no parameter.
+template <class T, class Read>
+AAX_Result ReadParameter(const AAX_CParameterManager& manager, AAX_CParamID identifier, T* out, Read read)
+{
+    if (out == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+    const AAX_IParameter* parameter = manager.GetParameterByID(identifier);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    *out = read(*parameter);
+    return AAX_SUCCESS;
+}
+
+// Applies a change to the named parameter; refuses an identifier that names
+// no parameter.
+template <class Change>
+AAX_Result ChangeParameter(AAX_CParameterManager& manager, AAX_CParamID identifier, Change change)
+{
+    AAX_IParameter* parameter = manager.GetParameterByID(identifier);
+    if (parameter == nullptr)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    change(*parameter);
+    return AAX_SUCCESS;
+}
+
 // The identifier as a key of the filtered set; null is the empty identifier.
 std::string IdentifierKey(AAX_CParamID identifier)
 {
@@ -267,47 +293,30 @@ AAX_Result AAX_CEffectParameters::GetParameterNameOfLength(AAX_CParamID iParamet
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID iParameterID,
                                                                      double* oValue) const
 {
-    if (oValue == nullptr)
-        return AAX_ERROR_NULL_ARGUMENT;
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    *oValue = parameter->GetNormalizedDefaultValue();
-    return AAX_SUCCESS;
+    return ReadParameter(mParameterManager, iParameterID, oValue,
+                         [](const AAX_IParameter& parameter)
+                         { return parameter.GetNormalizedDefaultValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterDefaultNormalizedValue(AAX_CParamID iParameterID, double iValue)
 {
-    AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    parameter->SetNormalizedDefaultValue(iValue);
-    return AAX_SUCCESS;
+    return ChangeParameter(mParameterManager, iParameterID,
+                           [&](AAX_IParameter& parameter) { parameter.SetNormalizedDefaultValue(iValue); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID iParameterID,
                                                    AAX_EParameterType* oParameterType) const
 {
-    if (oParameterType == nullptr)
-        return AAX_ERROR_NULL_ARGUMENT;
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    *oParameterType = parameter->GetType();
-    return AAX_SUCCESS;
+    return ReadParameter(mParameterManager, iParameterID, oParameterType,
+                         [](const AAX_IParameter& parameter) { return parameter.GetType(); });
 }
 
 AAX_Result
 AAX_CEffectParameters::GetParameterOrientation(AAX_CParamID iParameterID,
                                                AAX_EParameterOrientation* oParameterOrientation) const
 {
-    if (oParameterOrientation == nullptr)
-        return AAX_ERROR_NULL_ARGUMENT;
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    *oParameterOrientation = parameter->GetOrientation();
-    return AAX_SUCCESS;
+    return ReadParameter(mParameterManager, iParameterID, oParameterOrientation,
+                         [](const AAX_IParameter& parameter) { return parameter.GetOrientation(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameter(AAX_CParamID iParameterID, AAX_IParameter** oParameter)
@@ -398,22 +407,14 @@ AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID iParamete
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID iParameterID,
                                                               double* oValuePtr) const
 {
-    if (oValuePtr == nullptr)
-        return AAX_ERROR_NULL_ARGUMENT;
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    *oValuePtr = parameter->GetNormalizedValue();
-    return AAX_SUCCESS;
+    return ReadParameter(mParameterManager, iParameterID, oValuePtr,
+                         [](const AAX_IParameter& parameter) { return parameter.GetNormalizedValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID iParameterID, double iValue)
 {
-    AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    parameter->SetNormalizedValue(iValue);
-    return AAX_SUCCESS;
+    return ChangeParameter(mParameterManager, iParameterID,
+                           [&](AAX_IParameter& parameter) { parameter.SetNormalizedValue(iValue); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative(AAX_CParamID iParameterID, double iValue)
@@ -427,20 +428,14 @@ AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative(AAX_CParamID iP
 
 AAX_Result AAX_CEffectParameters::TouchParameter(AAX_CParamID iParameterID)
 {
-    AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    parameter->Touch();
-    return AAX_SUCCESS;
+    return ChangeParameter(mParameterManager, iParameterID,
+                           [](AAX_IParameter& parameter) { parameter.Touch(); });
 }
 
 AAX_Result AAX_CEffectParameters::ReleaseParameter(AAX_CParamID iParameterID)
 {
-    AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    parameter->Release();
-    return AAX_SUCCESS;
+    return ChangeParameter(mParameterManager, iParameterID,
+                           [](AAX_IParameter& parameter) { parameter.Release(); });
 }
 
 AAX_Result AAX_CEffectParameters::UpdateParameterTouch(AAX_CParamID /*iParameterID*/,
