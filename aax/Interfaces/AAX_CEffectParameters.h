@@ -12,8 +12,11 @@
 
 #include "AAX_CChunkDataParser.h"
 #include "AAX_CPacketDispatcher.h"
+#include "AAX_CParameter.h"
 #include "AAX_CParameterManager.h"
+#include "AAX_IController.h"
 #include "AAX_IEffectParameters.h"
+#include "AAX_ITransport.h"
 #include "CACFUnknown.h"
 
 #include <memory>
@@ -32,6 +35,8 @@ constexpr AAX_CTypeID AAX_ControlsChunkID = 0x656C636B; // 'elck'
 constexpr const char* AAX_ControlsChunkName = "Complete Controls State";
 // The identifier under which the framework publishes its master bypass.
 constexpr const char* AAX_MasterBypassParameterID = "MasterBypassID";
+// The same identifier under the name the framework's adapter uses.
+constexpr const char* cDefaultMasterBypassID = AAX_MasterBypassParameterID;
 // The parameter that NotificationReceived switches on a preview notification.
 constexpr const char* AAX_PreviewParameterID = "PreviewID";
 

@@ -282,3 +282,47 @@ enum AAX_EPlugInStrings : int32_t
     AAX_ePlugInStrings_File = 2,
     AAX_ePlugInStrings_ClipIndicator = 3
 };
+
+// ---------------------------------------------------------------------------
+// Further notifications that the host may send an instance's effect
+// parameters (NotificationReceived), beside 'ASPv' above. Their data, where
+// they have any: the processing state for AAX_eNotificationEvent_ASProcessingState,
+// an AAX_IString for the track name, an AAX_TransportStateInfo_V1 for the
+// transport state. None has a meaning for the library itself.
+constexpr uint32_t AAX_eNotificationEvent_EnteringOfflineMode = 0x41584f6e;      // 'AXOn'
+constexpr uint32_t AAX_eNotificationEvent_ExitingOfflineMode = 0x41584f66;       // 'AXOf'
+constexpr uint32_t AAX_eNotificationEvent_ASProcessingState = 0x41535073;        // 'ASPs'
+constexpr uint32_t AAX_eNotificationEvent_TrackNameChanged = 0x41585472;         // 'AXTr'
+constexpr uint32_t AAX_eNotificationEvent_SideChainBeingConnected = 0x41585343;  // 'AXSC'
+constexpr uint32_t AAX_eNotificationEvent_SideChainBeingDisconnected = 0x41585364; // 'AXSd'
+constexpr uint32_t AAX_eNotificationEvent_TransportStateChanged = 0x41585453;    // 'AXTS'
+
+// The state of an offline (AudioSuite) pass, sent with
+// AAX_eNotificationEvent_ASProcessingState.
+enum AAX_EProcessingState : int32_t
+{
+    AAX_eProcessingState_None = 0,
+    AAX_eProcessingState_StartPass = 1,
+    AAX_eProcessingState_StopPass = 2,
+    AAX_eProcessingState_BeginPassGroup = 3,
+    AAX_eProcessingState_EndPassGroup = 4
+};
+
+// Kinds of response curve a host may ask an instance for.
+enum AAX_ECurveType : uint32_t
+{
+    AAX_eCurveType_None = 0,
+    AAX_eCurveType_EQ = 0x41584551,        // 'AXEQ'
+    AAX_eCurveType_Dynamics = 0x41584479,  // 'AXDy'
+    AAX_eCurveType_Reduction = 0x41585264  // 'AXRd'
+};
+
+// Block lengths of native processing, as powers of two: the largest block a
+// host hands an instance is 1 << AAX_eAudioBufferLength_Max samples.
+enum AAX_EAudioBufferLength : int32_t
+{
+    AAX_eAudioBufferLength_Undefined = -1,
+    AAX_eAudioBufferLength_1 = 0,
+    AAX_eAudioBufferLength_1024 = 10,
+    AAX_eAudioBufferLength_Max = AAX_eAudioBufferLength_1024
+};
