@@ -47,6 +47,7 @@ public:
     void releaseDefinition() noexcept { mDefinition.Release(); }
 
     PluginModule& module() noexcept { return *mModule; }
+    Host& host() noexcept { return mHost; }
     bool started() const noexcept { return mStarted; }
 
 private:

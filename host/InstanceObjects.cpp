@@ -4,6 +4,8 @@
 
 #include "AAX_Errors.h"
 
+#include <utility>
+
 namespace corvale::host
 {
 
@@ -113,7 +115,21 @@ AAX_Result Controller::SetCycleCount(AAX_EProperty*, AAX_CPropertyValue*, int32_
 
 AAX_Result Controller::PostPacket(AAX_CFieldIndex fieldIndex, const void* payload, uint32_t payloadSize)
 {
-    return call("PostPacket", {number(fieldIndex), pointerText(payload), number(payloadSize)}, AAX_SUCCESS);
+    const AAX_Result result =
+        call("PostPacket", {number(fieldIndex), pointerText(payload), number(payloadSize)}, AAX_SUCCESS);
+    if (result == AAX_SUCCESS && payload != nullptr)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(payload);
+        const std::lock_guard<std::mutex> lock(mPacketMutex);
+        mPostedPackets.push_back({fieldIndex, std::vector<unsigned char>(bytes, bytes + payloadSize)});
+    }
+    return result;
+}
+
+std::vector<Controller::Packet> Controller::takePostedPackets()
+{
+    const std::lock_guard<std::mutex> lock(mPacketMutex);
+    return std::exchange(mPostedPackets, {});
 }
 
 AAX_Result Controller::GetCurrentMeterValue(AAX_CTypeID meterID, float* value)

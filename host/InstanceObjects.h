@@ -17,6 +17,7 @@
 #include "IACFComponentFactory.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace corvale::host
@@ -92,8 +93,19 @@ public:
     // Shared with the transport, which may outlive the controller.
     InstanceSettings& settings() noexcept { return *mSettings; }
 
+    // A packet the plug-in posted: the field it is for and its payload.
+    struct Packet
+    {
+        AAX_CFieldIndex field;
+        std::vector<unsigned char> payload;
+    };
+    // The packets posted successfully since the last call, in order.
+    std::vector<Packet> takePostedPackets();
+
 private:
     std::shared_ptr<InstanceSettings> mSettings;
+    std::mutex mPacketMutex;
+    std::vector<Packet> mPostedPackets;
     std::vector<IACFUnknown*> mParts;
 };
 

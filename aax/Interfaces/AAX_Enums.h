@@ -289,13 +289,13 @@ enum AAX_EPlugInStrings : int32_t
 // they have any: the processing state for AAX_eNotificationEvent_ASProcessingState,
 // an AAX_IString for the track name, an AAX_TransportStateInfo_V1 for the
 // transport state. None has a meaning for the library itself.
-constexpr uint32_t AAX_eNotificationEvent_EnteringOfflineMode = 0x41584f6e;      // 'AXOn'
-constexpr uint32_t AAX_eNotificationEvent_ExitingOfflineMode = 0x41584f66;       // 'AXOf'
-constexpr uint32_t AAX_eNotificationEvent_ASProcessingState = 0x41535073;        // 'ASPs'
-constexpr uint32_t AAX_eNotificationEvent_TrackNameChanged = 0x41585472;         // 'AXTr'
-constexpr uint32_t AAX_eNotificationEvent_SideChainBeingConnected = 0x41585343;  // 'AXSC'
+constexpr uint32_t AAX_eNotificationEvent_EnteringOfflineMode = 0x41584f6e;        // 'AXOn'
+constexpr uint32_t AAX_eNotificationEvent_ExitingOfflineMode = 0x41584f66;         // 'AXOf'
+constexpr uint32_t AAX_eNotificationEvent_ASProcessingState = 0x41535073;          // 'ASPs'
+constexpr uint32_t AAX_eNotificationEvent_TrackNameChanged = 0x41585472;           // 'AXTr'
+constexpr uint32_t AAX_eNotificationEvent_SideChainBeingConnected = 0x41585343;    // 'AXSC'
 constexpr uint32_t AAX_eNotificationEvent_SideChainBeingDisconnected = 0x41585364; // 'AXSd'
-constexpr uint32_t AAX_eNotificationEvent_TransportStateChanged = 0x41585453;    // 'AXTS'
+constexpr uint32_t AAX_eNotificationEvent_TransportStateChanged = 0x41585453;      // 'AXTS'
 
 // The state of an offline (AudioSuite) pass, sent with
 // AAX_eNotificationEvent_ASProcessingState.
@@ -312,9 +312,9 @@ enum AAX_EProcessingState : int32_t
 enum AAX_ECurveType : uint32_t
 {
     AAX_eCurveType_None = 0,
-    AAX_eCurveType_EQ = 0x41584551,        // 'AXEQ'
-    AAX_eCurveType_Dynamics = 0x41584479,  // 'AXDy'
-    AAX_eCurveType_Reduction = 0x41585264  // 'AXRd'
+    AAX_eCurveType_EQ = 0x41584551,       // 'AXEQ'
+    AAX_eCurveType_Dynamics = 0x41584479, // 'AXDy'
+    AAX_eCurveType_Reduction = 0x41585264 // 'AXRd'
 };
 
 // Block lengths of native processing, as powers of two: the largest block a
