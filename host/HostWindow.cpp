@@ -140,6 +140,20 @@ WindowPixels HostWindow::grab() const
     pixels.width = mWidth;
     pixels.height = mHeight;
     pixels.rgb.resize(static_cast<size_t>(mWidth) * mHeight);
+    // The usual 24-bit layout is read straight from the image's rows.
+    if (image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+        image->blue_mask == 0xff && image->byte_order == LSBFirst)
+    {
+        for (int32_t y = 0; y < mHeight; ++y)
+        {
+            const auto* row = reinterpret_cast<const unsigned char*>(image->data) +
+                              static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line);
+            uint32_t* out = pixels.rgb.data() + static_cast<size_t>(y) * mWidth;
+            for (int32_t x = 0; x < mWidth; ++x, row += 4)
+                out[x] = uint32_t(row[2]) << 16 | uint32_t(row[1]) << 8 | row[0];
+        }
+        return pixels;
+    }
     for (int32_t y = 0; y < mHeight; ++y)
         for (int32_t x = 0; x < mWidth; ++x)
         {

@@ -25,6 +25,7 @@ struct WindowPixels
     {
         return width == other.width && height == other.height && rgb == other.rgb;
     }
+    bool operator!=(const WindowPixels& other) const { return !(*this == other); }
 };
 
 class HostWindow

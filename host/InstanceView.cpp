@@ -140,7 +140,15 @@ void InstanceView::serviceFor(int32_t milliseconds)
     } while (Clock::now() < until);
 }
 
-bool InstanceView::serviceUntilPainted(int32_t timeoutMilliseconds)
+bool InstanceView::serviceUntilRepainted(int32_t timeoutMilliseconds)
+{
+    if (!isOpen())
+        return false;
+    const WindowPixels before = mWindow->grab();
+    return serviceUntilPainted(timeoutMilliseconds, &before);
+}
+
+bool InstanceView::serviceUntilPainted(int32_t timeoutMilliseconds, const WindowPixels* changedFrom)
 {
     if (!isOpen())
         return false;
@@ -150,7 +158,8 @@ bool InstanceView::serviceUntilPainted(int32_t timeoutMilliseconds)
     {
         serviceFor(10);
         WindowPixels now = mWindow->grab();
-        if (!now.rgb.empty() && !uniform(now) && now == last)
+        if (!now.rgb.empty() && !uniform(now) && now == last &&
+            (changedFrom == nullptr || now != *changedFrom))
             return true;
         last = std::move(now);
     }

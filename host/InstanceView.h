@@ -55,8 +55,11 @@ public:
     // One tick of the host's timer on its main thread.
     void service();
     // Services until the window shows a painted face that two grabs apart
-    // agree on; false when that does not happen in time.
-    bool serviceUntilPainted(int32_t timeoutMilliseconds = 5000);
+    // agree on, and that differs from the given one when one is given (a
+    // change is awaited); false when that does not happen in time.
+    bool serviceUntilPainted(int32_t timeoutMilliseconds = 5000, const WindowPixels* changedFrom = nullptr);
+    // Services until the face differs from the one shown now and has settled.
+    bool serviceUntilRepainted(int32_t timeoutMilliseconds = 5000);
     // Services for a while.
     void serviceFor(int32_t milliseconds);
 

@@ -135,10 +135,14 @@ WindowPixels screenshotPlugin(const std::string& path, const ScreenshotOptions& 
             setParameterByText(view, name, text);
         if (view.open() != AAX_SUCCESS)
             throw std::runtime_error("the plug-in refused the window");
-        if (hovered != nullptr)
-            view.window()->movePointerTo(hovered->knobX, hovered->knobY);
         if (!view.serviceUntilPainted())
             throw std::runtime_error("the plug-in's window did not paint");
+        if (hovered != nullptr)
+        {
+            view.window()->movePointerTo(hovered->knobX, hovered->knobY);
+            if (!view.serviceUntilRepainted())
+                throw std::runtime_error("the knob's value label did not show");
+        }
         pixels = view.window()->grab();
     }
     session.close();

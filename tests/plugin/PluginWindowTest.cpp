@@ -68,16 +68,16 @@ TEST_F(PluginWindow, AutomationMovesTheKnobAndItsLabel)
     ASSERT_TRUE(view.serviceUntilPainted());
     const auto& low = kFaceControls[0];
     moveTo(view, low.knobX, low.knobY);
-    view.serviceFor(50);
+    ASSERT_TRUE(view.serviceUntilRepainted()) << "the label shows";
 
     ASSERT_EQ(view.effect()->UpdateParameterNormalizedValue("lowClean", 0.25, AAX_eUpdateSource_Parameter),
               AAX_SUCCESS);
-    ASSERT_TRUE(view.serviceUntilPainted());
+    ASSERT_TRUE(view.serviceUntilRepainted());
     EXPECT_LT(differingShare(view.window()->grab(), reference({"lowClean=25"}, 0)), kSameFace);
 
     ASSERT_EQ(view.effect()->UpdateParameterNormalizedValue("lowClean", 0.75, AAX_eUpdateSource_Parameter),
               AAX_SUCCESS);
-    ASSERT_TRUE(view.serviceUntilPainted());
+    ASSERT_TRUE(view.serviceUntilRepainted());
     EXPECT_LT(differingShare(view.window()->grab(), reference({"lowClean=75"}, 0)), kSameFace);
 }
 
@@ -91,7 +91,7 @@ TEST_F(PluginWindow, ADraggedKnobReachesTheHostAsOneGesture)
     ASSERT_TRUE(view.serviceUntilPainted());
     const auto& mid = kFaceControls[1];
     moveTo(view, mid.knobX, mid.knobY);
-    view.serviceFor(30);
+    ASSERT_TRUE(view.serviceUntilRepainted()) << "the label shows";
     host.log().clear();
 
     button(true);
@@ -102,7 +102,8 @@ TEST_F(PluginWindow, ADraggedKnobReachesTheHostAsOneGesture)
         view.serviceFor(15);
     }
     button(false);
-    view.serviceFor(50);
+    ASSERT_TRUE(serviceUntil(view, [&] { return gestureEnded("midClean"); }));
+    view.service(); // the host answers the last request
 
     const auto seen = gestures();
     ASSERT_GE(seen.size(), 3u);
@@ -126,13 +127,14 @@ TEST_F(PluginWindow, ATypedValueReachesTheHostAsOneGesture)
     ASSERT_TRUE(view.serviceUntilPainted());
     const auto& high = kFaceControls[2];
     moveTo(view, high.labelX, high.labelY);
-    view.serviceFor(50);
+    ASSERT_TRUE(view.serviceUntilRepainted()) << "the label shows";
     host.log().clear();
     button(true);
     button(false);
-    view.serviceFor(100);
+    ASSERT_TRUE(view.serviceUntilRepainted()) << "the label's editor opens";
     type("40");
-    view.serviceFor(100);
+    ASSERT_TRUE(serviceUntil(view, [&] { return gestureEnded("highClean"); }));
+    view.serviceFor(20);
 
     EXPECT_EQ(gestures(),
               (std::vector<std::string>{"begin highClean", "value highClean 0.400000", "end highClean"}));
@@ -150,13 +152,12 @@ TEST_F(PluginWindow, ClosingWhileAKnobIsHeldEndsTheGestureOnce)
     ASSERT_TRUE(view.serviceUntilPainted());
     const auto& mix = kFaceControls[3];
     moveTo(view, mix.knobX, mix.knobY);
-    view.serviceFor(30);
+    ASSERT_TRUE(view.serviceUntilRepainted()) << "the label shows";
     host.log().clear();
     button(true);
     view.serviceFor(20);
     moveTo(view, mix.knobX, mix.knobY + 20);
-    view.serviceFor(50);
-    ASSERT_FALSE(gestures().empty());
+    ASSERT_TRUE(serviceUntil(view, [&] { return gestures().size() >= 2; })) << "held and turned";
 
     EXPECT_EQ(view.close(), AAX_SUCCESS);
     button(false);

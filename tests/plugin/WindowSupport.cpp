@@ -4,6 +4,8 @@
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -76,6 +78,25 @@ void PluginWindowFixture::type(const std::string& text)
         key(c == ' ' ? XK_space : XStringToKeysym(std::string(1, c).c_str()));
     key(XK_Return);
     XFlush(display);
+}
+
+bool PluginWindowFixture::serviceUntil(InstanceView& view, const std::function<bool()>& condition,
+                                       int32_t timeoutMilliseconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        view.serviceFor(5);
+    }
+    return true;
+}
+
+bool PluginWindowFixture::gestureEnded(const std::string& id) const
+{
+    const auto seen = gestures();
+    return std::find(seen.begin(), seen.end(), "end " + id) != seen.end();
 }
 
 int PluginWindowFixture::childWindows(InstanceView& view) const

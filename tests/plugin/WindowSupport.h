@@ -9,6 +9,7 @@
 #include "InstanceView.h"
 #include "Screenshot.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ protected:
     void moveTo(corvale::host::InstanceView& view, int32_t x, int32_t y);
     void button(bool down);
     void type(const std::string& text);
+
+    // Services the view until the condition holds; false when time runs out.
+    static bool serviceUntil(corvale::host::InstanceView& view, const std::function<bool()>& condition,
+                             int32_t timeoutMilliseconds = 5000);
+    // Whether the host has seen a gesture on the parameter end.
+    bool gestureEnded(const std::string& id) const;
 
     // Windows the plug-in has put into the view's host window.
     int childWindows(corvale::host::InstanceView& view) const;
