@@ -6,6 +6,7 @@
 
 #include "cli/ScreenshotCommand.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -66,4 +67,17 @@ TEST_F(PluginWindowScreenshot, BadInputAnswersNonZeroAndWritesNothing)
         EXPECT_NE(runScreenshotCommand(args), 0) << testing::PrintToString(args);
         EXPECT_FALSE(std::filesystem::exists(out)) << testing::PrintToString(args);
     }
+}
+
+// Without a display the command starts a virtual one for its run, and the
+// process's own display is as it was afterwards.
+TEST_F(PluginWindowScreenshot, StartsItsOwnDisplayWhenThereIsNone)
+{
+    const std::string ours = std::getenv("DISPLAY");
+    unsetenv("DISPLAY");
+    const int result = runScreenshotCommand({CORVALE_PLUGIN_AAXDLL, out, "--set", "mix=40"});
+    EXPECT_EQ(std::getenv("DISPLAY"), nullptr);
+    setenv("DISPLAY", ours.c_str(), 1);
+    ASSERT_EQ(result, 0);
+    EXPECT_LT(differingShare(readPng(out), reference({"mix=40"})), 0.002);
 }
