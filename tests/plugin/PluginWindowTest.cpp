@@ -63,12 +63,10 @@ TEST_F(PluginWindow, ReopensWithTheSameFaceBesideASecondInstance)
 // value label shows the new value once the host has serviced the plug-in.
 TEST_F(PluginWindow, AutomationMovesTheKnobAndItsLabel)
 {
-    auto& view = newView();
-    ASSERT_EQ(view.open(), AAX_SUCCESS);
-    ASSERT_TRUE(view.serviceUntilPainted());
     const auto& low = kFaceControls[0];
-    moveTo(view, low.knobX, low.knobY);
-    ASSERT_TRUE(view.serviceUntilRepainted()) << "the label shows";
+    auto* const shown = openWithLabelShown(low.knobX, low.knobY);
+    ASSERT_NE(shown, nullptr);
+    auto& view = *shown;
 
     ASSERT_EQ(view.effect()->UpdateParameterNormalizedValue("lowClean", 0.25, AAX_eUpdateSource_Parameter),
               AAX_SUCCESS);
@@ -86,13 +84,10 @@ TEST_F(PluginWindow, AutomationMovesTheKnobAndItsLabel)
 // answers leave the effect at the last value.
 TEST_F(PluginWindow, ADraggedKnobReachesTheHostAsOneGesture)
 {
-    auto& view = newView();
-    ASSERT_EQ(view.open(), AAX_SUCCESS);
-    ASSERT_TRUE(view.serviceUntilPainted());
     const auto& mid = kFaceControls[1];
-    moveTo(view, mid.knobX, mid.knobY);
-    ASSERT_TRUE(view.serviceUntilRepainted()) << "the label shows";
-    host.log().clear();
+    auto* const shown = openWithLabelShown(mid.knobX, mid.knobY);
+    ASSERT_NE(shown, nullptr);
+    auto& view = *shown;
 
     button(true);
     view.serviceFor(20);
@@ -122,13 +117,10 @@ TEST_F(PluginWindow, ADraggedKnobReachesTheHostAsOneGesture)
 // A value typed into a knob's label reaches the host as one gesture.
 TEST_F(PluginWindow, ATypedValueReachesTheHostAsOneGesture)
 {
-    auto& view = newView();
-    ASSERT_EQ(view.open(), AAX_SUCCESS);
-    ASSERT_TRUE(view.serviceUntilPainted());
     const auto& high = kFaceControls[2];
-    moveTo(view, high.labelX, high.labelY);
-    ASSERT_TRUE(view.serviceUntilRepainted()) << "the label shows";
-    host.log().clear();
+    auto* const shown = openWithLabelShown(high.labelX, high.labelY);
+    ASSERT_NE(shown, nullptr);
+    auto& view = *shown;
     button(true);
     button(false);
     ASSERT_TRUE(view.serviceUntilRepainted()) << "the label's editor opens";
@@ -147,13 +139,10 @@ TEST_F(PluginWindow, ATypedValueReachesTheHostAsOneGesture)
 // and the button's release later reaches no editor.
 TEST_F(PluginWindow, ClosingWhileAKnobIsHeldEndsTheGestureOnce)
 {
-    auto& view = newView();
-    ASSERT_EQ(view.open(), AAX_SUCCESS);
-    ASSERT_TRUE(view.serviceUntilPainted());
     const auto& mix = kFaceControls[3];
-    moveTo(view, mix.knobX, mix.knobY);
-    ASSERT_TRUE(view.serviceUntilRepainted()) << "the label shows";
-    host.log().clear();
+    auto* const shown = openWithLabelShown(mix.knobX, mix.knobY);
+    ASSERT_NE(shown, nullptr);
+    auto& view = *shown;
     button(true);
     view.serviceFor(20);
     moveTo(view, mix.knobX, mix.knobY + 20);
@@ -173,9 +162,9 @@ TEST_F(PluginWindow, ClosingWhileAKnobIsHeldEndsTheGestureOnce)
 // attached: the editor leaves the host's window before anything it uses goes.
 TEST_F(PluginWindow, AnInstanceClosedWithItsWindowAttachedDetachesFirst)
 {
-    auto& view = newView();
-    ASSERT_EQ(view.open(), AAX_SUCCESS);
-    ASSERT_TRUE(view.serviceUntilPainted());
+    auto* const painted = openPainted();
+    ASSERT_NE(painted, nullptr);
+    auto& view = *painted;
     ASSERT_EQ(childWindows(view), 1);
 
     EXPECT_EQ(view.gui().uninitialize(), AAX_SUCCESS);

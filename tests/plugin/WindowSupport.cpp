@@ -1,5 +1,7 @@
 #include "WindowSupport.h"
 
+#include "AAX_Errors.h"
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
@@ -50,6 +52,24 @@ InstanceView& PluginWindowFixture::newView()
 {
     views.push_back(std::make_unique<InstanceView>(host, *session));
     return *views.back();
+}
+
+InstanceView* PluginWindowFixture::openPainted()
+{
+    auto& view = newView();
+    return view.open() == AAX_SUCCESS && view.serviceUntilPainted() ? &view : nullptr;
+}
+
+InstanceView* PluginWindowFixture::openWithLabelShown(int32_t x, int32_t y)
+{
+    auto* const view = openPainted();
+    if (view == nullptr)
+        return nullptr;
+    moveTo(*view, x, y);
+    if (!view->serviceUntilRepainted())
+        return nullptr;
+    host.log().clear();
+    return view;
 }
 
 void PluginWindowFixture::moveTo(InstanceView& view, int32_t x, int32_t y)

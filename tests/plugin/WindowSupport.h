@@ -23,6 +23,11 @@ protected:
     void TearDown() override;
 
     corvale::host::InstanceView& newView();
+    // A new view opened and painted, or null when it did not paint.
+    corvale::host::InstanceView* openPainted();
+    // The same with the pointer moved to a point of the window and the value
+    // label shown there; the call log is cleared then.
+    corvale::host::InstanceView* openWithLabelShown(int32_t x, int32_t y);
 
     // Moves the pointer to a point of the view's window; presses or releases
     // the first button; types text followed by Return.
