@@ -26,11 +26,14 @@ struct Answers
 };
 
 // Counted objects are deleted by their last Release; the host's own objects
-// (the host unknown) live as long as the host.
+// (the host unknown) live as long as the host. A lent object is counted too,
+// but its answers to queries add no reference: the host lends it to the
+// plug-in and keeps it alive itself for as long as the plug-in may use it.
 enum class Lifetime
 {
     Counted,
-    Permanent
+    Permanent,
+    Lent
 };
 
 template <class Base, class First, class... Rest>
@@ -75,7 +78,7 @@ public:
     {
         mHost.ledger().changed(this, -1);
         const int32_t count = mCount.fetch_sub(1) - 1;
-        if (count == 0 && mLifetime == Lifetime::Counted)
+        if (count == 0 && mLifetime != Lifetime::Permanent)
             delete this;
         return static_cast<uint32_t>(count);
     }
@@ -115,7 +118,8 @@ private:
         if (itf == nullptr)
             return false;
         *out = itf;
-        AddRef();
+        if (mLifetime != Lifetime::Lent)
+            AddRef();
         return true;
     }
 

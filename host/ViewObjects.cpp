@@ -52,7 +52,10 @@ AAX_Result ViewContainer::GetModifiers(uint32_t* modifiers)
 AAX_Result ViewContainer::SetViewSize(const AAX_Point& size)
 {
     mViewSize = size;
-    return call("SetViewSize", {sizeText(size)}, AAX_SUCCESS);
+    const AAX_Result result = call("SetViewSize", {sizeText(size)}, AAX_SUCCESS);
+    if (result == AAX_SUCCESS && mSettings.resized)
+        mSettings.resized(size);
+    return result;
 }
 
 AAX_Result ViewContainer::HandleParameterMouseDown(AAX_CParamID parameterID, uint32_t modifiers)

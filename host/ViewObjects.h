@@ -12,6 +12,7 @@
 #include "AAX_IACFEffectGUI.h"
 #include "AAX_IACFViewContainer.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,17 +26,22 @@ struct ViewContainerSettings
     // The native window; null unless a test gives it a real one.
     void* window = nullptr;
     uint32_t modifiers = 0;
+    // Told of every size the plug-in asks for (the host resizes its window).
+    std::function<void(const AAX_Point&)> resized;
 };
 
 // Versions 1 to 3, each switchable; every operation is logged, and its result
-// (GetType's type too) can be scripted under its logged name.
+// (GetType's type too) can be scripted under its logged name. The host lends
+// it: its answers to queries add no reference, and whoever made it keeps one
+// until the GUI object it was attached to is detached and released.
 class ViewContainer
     : public HostObject<AAX_IACFViewContainer_V3, Answers<AAX_IACFViewContainer, IID_IAAXViewContainerV1>,
                         Answers<AAX_IACFViewContainer_V2, IID_IAAXViewContainerV2>,
                         Answers<AAX_IACFViewContainer_V3, IID_IAAXViewContainerV3>>
 {
 public:
-    explicit ViewContainer(Host& host, std::string name = "ViewContainer") : HostObject(host, std::move(name))
+    explicit ViewContainer(Host& host, std::string name = "ViewContainer")
+        : HostObject(host, std::move(name), Lifetime::Lent)
     {
     }
 

@@ -210,12 +210,12 @@ TEST_F(EffectGUI, ControllerWithoutEffectParametersLeavesNothingToUpdate)
     EXPECT_NE(gui->Transport(), nullptr);
     EXPECT_EQ(guiRef->SetViewContainer(containerA->asUnknown()), AAX_SUCCESS);
     EXPECT_EQ(events,
-              (std::vector<std::string>{"CreateViewContents", "CreateViewContainer 3/window refs 3"}));
+              (std::vector<std::string>{"CreateViewContents", "CreateViewContainer 3/window refs 0"}));
 }
 
 // Attach A, attach B, detach, detach again: the hooks in order, what each
-// finds attached, and the references held on the host's windows (three per
-// attached container, one for each version).
+// finds attached, and the references held on the host's windows (none: the
+// host lends them).
 TEST_F(EffectGUI, AttachesAndDetachesInTheHostsOrder)
 {
     ASSERT_EQ(guiRef->Initialize(controller->asUnknown()), AAX_SUCCESS);
@@ -223,18 +223,18 @@ TEST_F(EffectGUI, AttachesAndDetachesInTheHostsOrder)
     EXPECT_EQ(gui->GetViewContainerType(), AAX_eViewContainer_Type_HWND);
     EXPECT_EQ(gui->GetViewContainerPtr(), containerA);
     EXPECT_EQ(guiRef->SetViewContainer(containerB->asUnknown()), AAX_SUCCESS);
-    EXPECT_EQ(host.ledger().references("ViewContainerA"), 1) << "the replaced wrapper released A";
+    EXPECT_EQ(host.ledger().references("ViewContainerA"), 1) << "the replaced wrapper released nothing";
     EXPECT_EQ(guiRef->SetViewContainer(nullptr), AAX_SUCCESS);
     EXPECT_EQ(gui->GetViewContainer(), nullptr);
     EXPECT_EQ(gui->GetViewContainerType(), AAX_eViewContainer_Type_NULL);
     EXPECT_EQ(gui->GetViewContainerPtr(), nullptr);
     EXPECT_EQ(guiRef->SetViewContainer(nullptr), AAX_SUCCESS);
 
-    EXPECT_EQ(events, concat({{"CreateViewContents", "CreateViewContainer 3/window refs 3"},
+    EXPECT_EQ(events, concat({{"CreateViewContents", "CreateViewContainer 3/window refs 0"},
                               kFiveUpdates,
-                              {"CreateViewContainer 1/window refs 3"},
+                              {"CreateViewContainer 1/window refs 0"},
                               kFiveUpdates,
-                              {"DeleteViewContainer 1/window refs 3", "DeleteViewContainer none"}}));
+                              {"DeleteViewContainer 1/window refs 0", "DeleteViewContainer none"}}));
     EXPECT_EQ(host.ledger().references("ViewContainerB"), 1);
 }
 
@@ -245,7 +245,7 @@ TEST_F(EffectGUI, UninitializeDetachesThroughTheHook)
     events.clear();
 
     EXPECT_EQ(guiRef->Uninitialize(), AAX_SUCCESS);
-    EXPECT_EQ(events, std::vector<std::string>{"DeleteViewContainer 3/window refs 3"});
+    EXPECT_EQ(events, std::vector<std::string>{"DeleteViewContainer 3/window refs 0"});
     EXPECT_EQ(gui->GetViewContainer(), nullptr);
     EXPECT_EQ(host.ledger().references("ViewContainerA"), 1);
     EXPECT_EQ(gui->Controller(), nullptr);
@@ -257,7 +257,7 @@ TEST_F(EffectGUI, UninitializeDetachesThroughTheHook)
     EXPECT_EQ(effect->GetRefCount(), 1);
 }
 
-TEST_F(EffectGUI, DestructionWithAContainerAttachedCallsNoHookAndReleasesTheHost)
+TEST_F(EffectGUI, DestructionWithAContainerAttachedCallsNoHookAndReleasesTheController)
 {
     ASSERT_EQ(guiRef->Initialize(controller->asUnknown()), AAX_SUCCESS);
     ASSERT_EQ(guiRef->SetViewContainer(containerA->asUnknown()), AAX_SUCCESS);
@@ -277,7 +277,7 @@ TEST_F(EffectGUI, ParameterUpdatesSkipWhatCannotBeRead)
 
     effect->unreadableIndex = 2;
     ASSERT_EQ(guiRef->SetViewContainer(containerA->asUnknown()), AAX_SUCCESS);
-    EXPECT_EQ(events, (std::vector<std::string>{"CreateViewContents", "CreateViewContainer 3/window refs 3",
+    EXPECT_EQ(events, (std::vector<std::string>{"CreateViewContents", "CreateViewContainer 3/window refs 0",
                                                 "ParameterUpdated p0", "ParameterUpdated p1",
                                                 "ParameterUpdated p3", "ParameterUpdated p4"}));
     EXPECT_TRUE(traces().empty());
@@ -286,7 +286,7 @@ TEST_F(EffectGUI, ParameterUpdatesSkipWhatCannotBeRead)
     AAX_CHostServices::Set(host.unknown());
     effect->countResult = AAX_ERROR_NULL_OBJECT;
     ASSERT_EQ(guiRef->SetViewContainer(containerB->asUnknown()), AAX_SUCCESS);
-    EXPECT_EQ(events, std::vector<std::string>{"CreateViewContainer 1/window refs 3"});
+    EXPECT_EQ(events, std::vector<std::string>{"CreateViewContainer 1/window refs 0"});
     EXPECT_EQ(traces(), std::vector<std::string>{
                             "AAX_CEffectGUI::UpdateAllParameters - error getting the number of parameters"});
     EXPECT_EQ(host.log().named("HostServices.Trace").at(0).args.at(0), std::to_string(0x10000000));
@@ -342,8 +342,8 @@ TEST_F(EffectGUI, HostDrivesTheObjectThroughItsInterface)
     EXPECT_EQ(calls, (std::vector<std::string>{"GUI.Initialize 0", "GUI.SetViewContainer (pointer)",
                                                "GUI.GetViewSize 0", "GUI.SetViewContainer (null)",
                                                "GUI.Uninitialize 0"}));
-    EXPECT_EQ(events, concat({{"CreateViewContents", "CreateViewContainer 3/window refs 3"},
+    EXPECT_EQ(events, concat({{"CreateViewContents", "CreateViewContainer 3/window refs 0"},
                               kFiveUpdates,
-                              {"DeleteViewContainer 3/window refs 3"}}));
+                              {"DeleteViewContainer 3/window refs 0"}}));
     EXPECT_EQ(gui->GetRefCount(), 1);
 }

@@ -1,6 +1,7 @@
 // The view-container wrapper over the host's view container: each operation
 // goes to the oldest version that declares it, with fixed answers when that
-// version is missing, and the host's references are given back.
+// version is missing, and the host's container is borrowed: nothing is
+// released when the wrapper goes.
 
 #include "LibraryFixture.h"
 #include "ViewObjects.h"
@@ -101,8 +102,8 @@ TEST_F(ViewContainerWrapper, OperationsGoToTheirVersionOrAnswerUnimplemented)
 
 TEST_F(ViewContainerWrapper, VersionOnePassesTheWindowAndItsState)
 {
-    container->settings() = {AAX_eViewContainer_Type_HWND, container,
-                             AAX_eModifiers_Shift | AAX_eModifiers_Alt};
+    container->settings().window = container;
+    container->settings().modifiers = AAX_eModifiers_Shift | AAX_eModifiers_Alt;
     AAX_VViewContainer wrapper(container->asUnknown());
 
     EXPECT_EQ(wrapper.GetType(), AAX_eViewContainer_Type_HWND);
@@ -138,10 +139,31 @@ TEST_F(ViewContainerWrapper, WithoutAnyVersionAnswersTheFallbacks)
     }
 }
 
-TEST_F(ViewContainerWrapper, GivesBackEveryReferenceItTook)
+// The holders are detached, not released: a host container that answered
+// each query with a reference keeps those references, and one that lends
+// itself (the host stand-in's) is never released below the host's own.
+TEST_F(ViewContainerWrapper, DetachesWhatItHoldsWithoutReleasing)
 {
     auto wrapper = std::make_unique<AAX_VViewContainer>(container->asUnknown());
-    EXPECT_EQ(host.ledger().references("ViewContainer"), 4) << "one per version and the test's own";
+    EXPECT_EQ(host.log().count("ViewContainer.QueryInterface"), 3u);
+    EXPECT_EQ(host.ledger().references("ViewContainer"), 1) << "lent: the queries took none";
     wrapper.reset();
     EXPECT_EQ(host.ledger().references("ViewContainer"), 1);
+
+    struct CountingContainer : IACFUnknown
+    {
+        ACFRESULT QueryInterface(const acfIID&, void** out) override
+        {
+            *out = this;
+            AddRef();
+            return ACF_OK;
+        }
+        uint32_t AddRef() override { return ++count; }
+        uint32_t Release() override { return --count; }
+        uint32_t count = 0;
+    } counting;
+    wrapper = std::make_unique<AAX_VViewContainer>(&counting);
+    EXPECT_EQ(counting.count, 3u);
+    wrapper.reset();
+    EXPECT_EQ(counting.count, 3u) << "the references stay with the host";
 }

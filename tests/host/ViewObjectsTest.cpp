@@ -34,18 +34,21 @@ public:
 };
 } // namespace
 
-TEST_F(HostViewObjects, ViewContainerAnswersEachVersionUntilSwitchedOff)
+// The container is lent: its answers add no reference to the host's own.
+TEST_F(HostViewObjects, ViewContainerLendsEachVersionUntilSwitchedOff)
 {
     ACFPtr<IACFUnknown> container;
-    container = (new ViewContainer(host))->asUnknown();
+    auto* const object = new ViewContainer(host);
+    container = object->asUnknown();
     for (const acfIID* iid : {&IID_IAAXViewContainerV1, &IID_IAAXViewContainerV2, &IID_IAAXViewContainerV3})
     {
-        ACFPtr<IACFUnknown> itf;
-        EXPECT_EQ(container->QueryInterface(*iid, itf.OutParam()), ACF_OK);
-        EXPECT_TRUE(itf);
+        void* itf = nullptr;
+        EXPECT_EQ(container->QueryInterface(*iid, &itf), ACF_OK);
+        EXPECT_NE(itf, nullptr);
+        EXPECT_EQ(object->referenceCount(), 1);
         host.setInterfaceEnabled(*iid, false);
-        EXPECT_EQ(container->QueryInterface(*iid, itf.OutParam()), ACF_E_NOINTERFACE);
-        EXPECT_FALSE(itf);
+        EXPECT_EQ(container->QueryInterface(*iid, &itf), ACF_E_NOINTERFACE);
+        EXPECT_EQ(itf, nullptr);
     }
 }
 

@@ -9,14 +9,14 @@ AAX_VViewContainer::AAX_VViewContainer(IACFUnknown* inViewContainer)
     ACFQueryHostInterface(inViewContainer, IID_IAAXViewContainerV3, mIViewContainerV3);
 }
 
-// Each successful query gave this wrapper one reference, which it gives back
-// here: a host window attached and detached many times must not pile up
-// references on the host's containers.
+// The host lends its view container: the references that the queries added
+// stay with the host, which keeps the container alive until it has detached
+// and released the GUI object. The holders give their pointers up unreleased.
 AAX_VViewContainer::~AAX_VViewContainer()
 {
-    mIViewContainerV3.Release();
-    mIViewContainerV2.Release();
-    mIViewContainer.Release();
+    mIViewContainer.Detach();
+    mIViewContainerV2.Detach();
+    mIViewContainerV3.Detach();
 }
 
 int32_t AAX_VViewContainer::GetType()

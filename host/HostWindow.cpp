@@ -1,0 +1,168 @@
+#include "HostWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace corvale::host
+{
+
+namespace
+{
+std::atomic<uint64_t> xErrors{0};
+
+int countError(Display*, XErrorEvent*)
+{
+    xErrors.fetch_add(1);
+    return 0;
+}
+
+// Xlib keeps one handler for the process; it is installed once, before the
+// first window, and left in place for the plug-in's connections too.
+void installErrorHandler()
+{
+    static const XErrorHandler previous = XSetErrorHandler(countError);
+    (void)previous;
+}
+
+// Where a set bit of the mask begins, and how many bits it has.
+void maskShape(unsigned long mask, int& shift, int& bits)
+{
+    shift = 0;
+    bits = 0;
+    if (mask == 0)
+        return;
+    while ((mask & 1ul) == 0)
+    {
+        mask >>= 1;
+        ++shift;
+    }
+    while ((mask & 1ul) != 0)
+    {
+        mask >>= 1;
+        ++bits;
+    }
+}
+
+uint32_t channel(unsigned long pixel, unsigned long mask)
+{
+    int shift = 0, bits = 0;
+    maskShape(mask, shift, bits);
+    if (bits == 0)
+        return 0;
+    const unsigned long value = (pixel & mask) >> shift;
+    return static_cast<uint32_t>(bits >= 8 ? value >> (bits - 8) : value * 255 / ((1ul << bits) - 1));
+}
+} // namespace
+
+uint64_t HostWindow::errorCount() noexcept
+{
+    return xErrors.load();
+}
+
+HostWindow::HostWindow(int32_t width, int32_t height, const char* displayName)
+    : mWidth(width), mHeight(height)
+{
+    installErrorHandler();
+    mDisplay = XOpenDisplay(displayName);
+    if (mDisplay == nullptr)
+        throw std::runtime_error("cannot open the X display");
+    const int screen = DefaultScreen(mDisplay);
+    mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), 0, BlackPixel(mDisplay, screen),
+                                  BlackPixel(mDisplay, screen));
+    XStoreName(mDisplay, mWindow, "Corvale");
+    XSelectInput(mDisplay, mWindow, StructureNotifyMask);
+    XMapWindow(mDisplay, mWindow);
+
+    // Shown before the plug-in is given it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (XEvent event; std::chrono::steady_clock::now() < until;)
+    {
+        if (XCheckTypedWindowEvent(mDisplay, mWindow, MapNotify, &event))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+HostWindow::~HostWindow()
+{
+    XDestroyWindow(mDisplay, mWindow);
+    XCloseDisplay(mDisplay);
+}
+
+void HostWindow::resize(int32_t width, int32_t height)
+{
+    mWidth = width;
+    mHeight = height;
+    XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(mDisplay);
+}
+
+void HostWindow::processEvents()
+{
+    XEvent event;
+    while (XPending(mDisplay) > 0)
+        XNextEvent(mDisplay, &event);
+}
+
+void HostWindow::screenOrigin(int32_t& x, int32_t& y) const
+{
+    Window child = 0;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), 0, 0, &rootX, &rootY, &child);
+    x = rootX;
+    y = rootY;
+}
+
+void HostWindow::movePointerTo(int32_t x, int32_t y)
+{
+    XWarpPointer(mDisplay, None, mWindow, 0, 0, 0, 0, x, y);
+    XFlush(mDisplay);
+}
+
+WindowPixels HostWindow::grab() const
+{
+    WindowPixels pixels;
+    XSync(mDisplay, False);
+    const auto destroy = [](XImage* image) { XDestroyImage(image); };
+    const std::unique_ptr<XImage, decltype(destroy)> image(
+        XGetImage(mDisplay, mWindow, 0, 0, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight),
+                  AllPlanes, ZPixmap),
+        destroy);
+    if (!image)
+        return pixels;
+    pixels.width = mWidth;
+    pixels.height = mHeight;
+    pixels.rgb.resize(static_cast<size_t>(mWidth) * mHeight);
+    // The usual 24-bit layout is read straight from the image's rows.
+    if (image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+        image->blue_mask == 0xff && image->byte_order == LSBFirst)
+    {
+        for (int32_t y = 0; y < mHeight; ++y)
+        {
+            const auto* row = reinterpret_cast<const unsigned char*>(image->data) +
+                              static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line);
+            uint32_t* out = pixels.rgb.data() + static_cast<size_t>(y) * mWidth;
+            for (int32_t x = 0; x < mWidth; ++x, row += 4)
+                out[x] = uint32_t(row[2]) << 16 | uint32_t(row[1]) << 8 | row[0];
+        }
+        return pixels;
+    }
+    for (int32_t y = 0; y < mHeight; ++y)
+        for (int32_t x = 0; x < mWidth; ++x)
+        {
+            const unsigned long p = XGetPixel(image.get(), x, y);
+            pixels.rgb[static_cast<size_t>(y) * mWidth + x] = channel(p, image->red_mask) << 16 |
+                                                              channel(p, image->green_mask) << 8 |
+                                                              channel(p, image->blue_mask);
+        }
+    return pixels;
+}
+
+} // namespace corvale::host

@@ -1,0 +1,246 @@
+#include "Screenshot.h"
+
+#include "HostString.h"
+
+#include "AAX_Errors.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace corvale::host
+{
+
+// --- ProcessDisplay ---
+
+ProcessDisplay::ProcessDisplay()
+{
+    if (const char* current = std::getenv("DISPLAY"); current != nullptr && *current != '\0')
+        return;
+
+    // Xvfb picks a free display and writes its number to the pipe.
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("cannot start Xvfb: no pipe");
+    const std::string fd = std::to_string(fds[1]);
+    const char* const argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0)
+    {
+        close(fds[0]);
+        throw std::runtime_error("cannot start Xvfb: " + std::string(std::strerror(spawned)));
+    }
+    mServer = pid;
+
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty())
+    {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        mServer = 0;
+        throw std::runtime_error("Xvfb did not start");
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
+ProcessDisplay::~ProcessDisplay()
+{
+    if (mServer <= 0)
+        return;
+    kill(mServer, SIGTERM);
+    int status = 0;
+    waitpid(mServer, &status, 0);
+    mServer = 0;
+    unsetenv("DISPLAY");
+}
+
+// --- Parameters ---
+
+namespace
+{
+// The id of the parameter with this id or name, or empty.
+std::string parameterID(InstanceView& view, const std::string& idOrName)
+{
+    auto* const effect = view.effect().get();
+    int32_t count = 0;
+    effect->GetNumberOfParameters(&count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        HostString id, name;
+        if (effect->GetParameterIDFromIndex(i, &id) != AAX_SUCCESS)
+            continue;
+        effect->GetParameterName(id.Get(), &name);
+        if (id.text() == idOrName || name.text() == idOrName)
+            return id.text();
+    }
+    return {};
+}
+} // namespace
+
+void setParameterByText(InstanceView& view, const std::string& idOrName, const std::string& text)
+{
+    const std::string id = parameterID(view, idOrName);
+    if (id.empty())
+        throw std::runtime_error("no parameter \"" + idOrName + "\"");
+    double value = 0.0;
+    if (view.effect()->GetParameterValueFromString(id.c_str(), &value, HostString(text)) != AAX_SUCCESS ||
+        !(value >= 0.0 && value <= 1.0))
+        throw std::runtime_error("\"" + text + "\" is no value of " + idOrName);
+    view.effect()->SetParameterNormalizedValue(id.c_str(), value);
+    view.service();
+}
+
+// --- Screenshot ---
+
+WindowPixels screenshotPlugin(const std::string& path, const ScreenshotOptions& options)
+{
+    const FaceControl* hovered = nullptr;
+    if (!options.hover.empty() && (hovered = faceControl(options.hover)) == nullptr)
+        throw std::runtime_error("no knob \"" + options.hover + "\"");
+
+    Host host;
+    HostSession session(host, path);
+    if (session.startup() != 0 || session.registerPlugin() != 0)
+        throw std::runtime_error("the plug-in did not register");
+    WindowPixels pixels;
+    {
+        InstanceView view(host, session);
+        for (const auto& [name, text] : options.settings)
+            setParameterByText(view, name, text);
+        if (view.open() != AAX_SUCCESS)
+            throw std::runtime_error("the plug-in refused the window");
+        if (!view.serviceUntilPainted())
+            throw std::runtime_error("the plug-in's window did not paint");
+        if (hovered != nullptr)
+        {
+            view.window()->movePointerTo(hovered->knobX, hovered->knobY);
+            if (!view.serviceUntilRepainted())
+                throw std::runtime_error("the knob's value label did not show");
+        }
+        pixels = view.window()->grab();
+    }
+    session.close();
+    return pixels;
+}
+
+// --- PNG ---
+
+namespace
+{
+struct File
+{
+    explicit File(const std::string& path, const char* mode) : f(std::fopen(path.c_str(), mode)) {}
+    ~File()
+    {
+        if (f != nullptr)
+            std::fclose(f);
+    }
+    FILE* f;
+};
+
+[[noreturn]] void pngError(png_structp png, png_const_charp message)
+{
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+} // namespace
+
+void writePng(const WindowPixels& pixels, const std::string& path)
+{
+    File file(path, "wb");
+    if (file.f == nullptr)
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    std::vector<png_byte> row(static_cast<size_t>(pixels.width) * 3);
+    std::string error;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("cannot write " + path + ": " + error);
+    }
+    png_init_io(png, file.f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height),
+                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < pixels.height; ++y)
+    {
+        for (int32_t x = 0; x < pixels.width; ++x)
+        {
+            const uint32_t p = pixels.at(x, y);
+            row[3 * x] = static_cast<png_byte>(p >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(p >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+}
+
+WindowPixels readPng(const std::string& path)
+{
+    File file(path, "rb");
+    if (file.f == nullptr)
+        throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    std::string error;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, nullptr);
+    png_infop info = png_create_info_struct(png);
+    WindowPixels pixels;
+    std::vector<png_byte> row;
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw std::runtime_error("cannot read " + path + ": " + error);
+    }
+    png_init_io(png, file.f);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    pixels.width = static_cast<int32_t>(png_get_image_width(png, info));
+    pixels.height = static_cast<int32_t>(png_get_image_height(png, info));
+    pixels.rgb.resize(static_cast<size_t>(pixels.width) * pixels.height);
+    row.resize(png_get_rowbytes(png, info));
+    for (int32_t y = 0; y < pixels.height; ++y)
+    {
+        png_read_row(png, row.data(), nullptr);
+        for (int32_t x = 0; x < pixels.width; ++x)
+            pixels.rgb[static_cast<size_t>(y) * pixels.width + x] =
+                uint32_t(row[4 * x]) << 16 | uint32_t(row[4 * x + 1]) << 8 | row[4 * x + 2];
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
+}
+
+} // namespace corvale::host
