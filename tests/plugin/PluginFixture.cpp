@@ -9,11 +9,11 @@
 namespace corvale::test
 {
 
-Audio noise(int32_t channels, int32_t frames, uint32_t seed)
+Signal noise(int32_t channels, int32_t frames, uint32_t seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
-    Audio audio(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
+    Signal audio(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
     for (auto& channel : audio)
         for (auto& s : channel)
             s = sample(random);
@@ -34,8 +34,8 @@ int32_t totalFrames(const std::vector<Block>& blocks)
                            [](int32_t sum, const Block& block) { return sum + block.frames; });
 }
 
-Audio renderHosted(host::PluginInstance& instance, const Audio& input, const std::vector<Block>& blocks,
-                   int32_t* result)
+Signal renderHosted(host::PluginInstance& instance, const Signal& input, const std::vector<Block>& blocks,
+                    int32_t* result)
 {
     const auto keep = [result](int32_t answer)
     {
@@ -45,7 +45,7 @@ Audio renderHosted(host::PluginInstance& instance, const Audio& input, const std
     if (result != nullptr)
         *result = 0;
     const auto channels = input.size();
-    Audio output(channels, std::vector<float>(input.at(0).size()));
+    Signal output(channels, std::vector<float>(input.at(0).size()));
     size_t start = 0;
     for (const auto& block : blocks)
     {
@@ -66,7 +66,7 @@ Audio renderHosted(host::PluginInstance& instance, const Audio& input, const std
     return output;
 }
 
-Audio renderDirect(double sampleRate, const Audio& input, const std::vector<Block>& blocks)
+Signal renderDirect(double sampleRate, const Signal& input, const std::vector<Block>& blocks)
 {
     constexpr int adapterBlockSize = 1024;
     const juce::ScopedJuceInitialiser_GUI framework;
@@ -77,7 +77,7 @@ Audio renderDirect(double sampleRate, const Audio& input, const std::vector<Bloc
     int prepared = adapterBlockSize;
     bool bypassed = false;
 
-    Audio output = input;
+    Signal output = input;
     juce::MidiBuffer midi;
     int start = 0;
     for (const auto& block : blocks)
@@ -86,12 +86,7 @@ Audio renderDirect(double sampleRate, const Audio& input, const std::vector<Bloc
             for (auto* parameter : processor.getParameters())
                 if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
                     ranged != nullptr && ranged->paramID == juce::String(id))
-                {
-                    // The host reports a value back to the plug-in with six
-                    // decimals.
-                    const double value = std::stod(std::to_string(ranged->getValueForText(text)));
-                    ranged->setValueNotifyingHost(static_cast<float>(value));
-                }
+                    ranged->setValueNotifyingHost(ranged->getValueForText(text));
         bypassed = block.bypass.value_or(bypassed);
         if (block.frames > prepared)
         {

@@ -20,9 +20,9 @@ namespace corvale::test
 {
 
 // One vector of samples per channel.
-using Audio = std::vector<std::vector<float>>;
+using Signal = std::vector<std::vector<float>>;
 
-Audio noise(int32_t channels, int32_t frames, uint32_t seed);
+Signal noise(int32_t channels, int32_t frames, uint32_t seed);
 
 // A block of the host's audio and what the host changes right before it:
 // parameter values as texts (by id, through the plug-in's own conversion)
@@ -40,14 +40,14 @@ int32_t totalFrames(const std::vector<Block>& blocks);
 
 // Runs the blocks through an initialised instance on the calling thread.
 // Answers the first failing host call through `result`.
-Audio renderHosted(host::PluginInstance& instance, const Audio& input, const std::vector<Block>& blocks,
-                   int32_t* result = nullptr);
+Signal renderHosted(host::PluginInstance& instance, const Signal& input, const std::vector<Block>& blocks,
+                    int32_t* result = nullptr);
 
 // The same blocks through TWCorvaleAudioProcessor::processBlock called
 // directly, prepared as the adapter prepares it: for 1024 samples when
 // initialised, again for a longer block when one comes; bypassed blocks go
 // to processBlockBypassed.
-Audio renderDirect(double sampleRate, const Audio& input, const std::vector<Block>& blocks);
+Signal renderDirect(double sampleRate, const Signal& input, const std::vector<Block>& blocks);
 
 } // namespace corvale::test
 
