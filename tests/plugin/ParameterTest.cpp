@@ -62,12 +62,21 @@ TEST_F(Parameters, ListedWithTheirTextsAndConversions)
          {{"On", 1.0}, {"Off", 0.0}, {"1", 1.0}}},
     };
 
+    host.log().clear();
     auto instance = newInstance(2, 48000.0);
     ASSERT_TRUE(instance);
     std::vector<std::string> ids;
     for (const auto& e : expected)
         ids.push_back(e.id);
     ASSERT_EQ(instance->parameterIDs(), ids);
+    // Initialising asked the host's controller for the rate and stem formats
+    // and registered every parameter with the host's automation.
+    EXPECT_GE(host.log().count("Controller.GetSampleRate"), 1u);
+    EXPECT_GE(host.log().count("Controller.GetInputStemFormat"), 1u);
+    std::vector<std::string> registered;
+    for (const auto& call : host.log().named("AutomationDelegate.RegisterParameter"))
+        registered.push_back(call.args.at(0));
+    EXPECT_EQ(registered, ids);
     EXPECT_EQ(instance->bypassParameter(), "MasterBypassID");
 
     for (const auto& e : expected)
