@@ -95,15 +95,17 @@ TEST_F(PluginRealtime, AudioThreadTakesOnlyTheCallbackLockAndNoHeap)
         instance.process(in, out, kLargestBlock);
 
         resetRealtimeCounts();
-        std::atomic<bool> audioDone{false};
-        int64_t blocks = 0;
+        // The audio thread runs until the main thread has made its changes
+        // and at least 1200 blocks have run.
+        std::atomic<bool> stop{false};
+        std::atomic<int64_t> blocks{0};
         bool finite = true;
         std::thread audio(
             [&]
             {
-                for (int i = 0; i < 1200; ++i)
+                for (size_t i = 0; !stop; ++i)
                 {
-                    const int32_t frames = kBlockLengths[static_cast<size_t>(i) % kBlockLengths.size()];
+                    const int32_t frames = kBlockLengths[i % kBlockLengths.size()];
                     {
                         CountingScope counting;
                         instance.process(in, out, frames);
@@ -112,15 +114,17 @@ TEST_F(PluginRealtime, AudioThreadTakesOnlyTheCallbackLockAndNoHeap)
                     for (int32_t c = 0; c < channels; ++c)
                         finite = finite && std::isfinite(out[c][frames - 1]);
                 }
-                audioDone = true;
             });
         std::uniform_real_distribution<double> normalized(0.0, 1.0);
-        for (int step = 0; !audioDone; ++step)
+        for (int step = 0; step < 600; ++step)
         {
             const std::string& id = ids[static_cast<size_t>(step) % ids.size()];
             instance.setNormalized(id, id == bypass ? static_cast<double>(step % 2) : normalized(random));
             instance.generateCoefficients();
         }
+        while (blocks < 1200)
+            std::this_thread::yield();
+        stop = true;
         audio.join();
 
         const RealtimeCounts counts = realtimeCounts();
@@ -128,7 +132,8 @@ TEST_F(PluginRealtime, AudioThreadTakesOnlyTheCallbackLockAndNoHeap)
         EXPECT_EQ(counts.frees, 0);
         // The callback lock is the plug-in's: seen only where loaded
         // libraries are counted.
-        EXPECT_EQ(counts.locks, countsLoadedLibraries() ? blocks : 0) << "the callback lock, once per block";
+        EXPECT_EQ(counts.locks, countsLoadedLibraries() ? blocks.load() : 0)
+            << "the callback lock, once per block";
         EXPECT_TRUE(finite);
         host.log().clear();
     }
