@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <new>
 
@@ -122,6 +123,7 @@ extern "C"
     void* __libc_malloc(std::size_t);
     void* __libc_calloc(std::size_t, std::size_t);
     void* __libc_realloc(void*, std::size_t);
+    void* __libc_memalign(std::size_t, std::size_t);
     void __libc_free(void*);
     int libcMutexLock(pthread_mutex_t*) __asm__("__pthread_mutex_lock");
 }
@@ -143,6 +145,28 @@ extern "C"
     {
         noteAllocation();
         return __libc_realloc(p, size);
+    }
+    // The aligned forms, which the aligned operator new uses.
+    void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
+    }
+    void* memalign(std::size_t alignment, std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
+    }
+    int posix_memalign(void** p, std::size_t alignment, std::size_t size) noexcept
+    {
+        if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+        noteAllocation();
+        void* const block = __libc_memalign(alignment, size);
+        if (block == nullptr)
+            return ENOMEM;
+        *p = block;
+        return 0;
     }
     void free(void* p) noexcept
     {
