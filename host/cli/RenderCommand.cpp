@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -97,15 +98,76 @@ Arguments parse(const std::vector<std::string>& args)
     return parsed;
 }
 
+// Temporary files that an interrupt (SIGINT, SIGTERM, SIGHUP) removes before
+// the process ends as the signal would end it. Paths are copied into fixed
+// storage beforehand, as a signal handler may only read it.
+class InterruptCleanup
+{
+public:
+    static constexpr int kSlots = 2;
+
+    // A slot holding the path, or -1 when the path is too long or all are taken.
+    static int add(const std::string& path) noexcept
+    {
+        installHandlers();
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (sUsed[slot] == 0 && path.size() < sizeof sPaths[slot])
+            {
+                std::memcpy(sPaths[slot], path.c_str(), path.size() + 1);
+                sUsed[slot] = 1;
+                return slot;
+            }
+        return -1;
+    }
+    static void remove(int slot) noexcept
+    {
+        if (slot >= 0)
+            sUsed[slot] = 0;
+    }
+
+private:
+    static void installHandlers() noexcept
+    {
+        static const bool installed = []
+        {
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+                std::signal(signal, onInterrupt);
+            return true;
+        }();
+        (void)installed;
+    }
+    static void onInterrupt(int signal)
+    {
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (sUsed[slot] != 0)
+                unlink(sPaths[slot]);
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+
+    static inline char sPaths[kSlots][4096]{};
+    static inline volatile std::sig_atomic_t sUsed[kSlots]{};
+};
+
 // A new file beside `path`, removed again unless it is moved onto `path`.
 class TempFile
 {
 public:
     explicit TempFile(const std::string& path) : mTarget(path), mPath(path + ".tmp-XXXXXX")
     {
+        // No interrupt between making the file and noting it for removal.
+        sigset_t interrupts, previous;
+        sigemptyset(&interrupts);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&interrupts, signal);
+        sigprocmask(SIG_BLOCK, &interrupts, &previous);
         mFd = mkstemp(mPath.data());
+        const int error = errno;
+        if (mFd >= 0)
+            mCleanupSlot = InterruptCleanup::add(mPath);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
         if (mFd < 0)
-            throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+            throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
         // As a file created the usual way: readable by whom the umask allows.
         const mode_t mask = umask(0);
         umask(mask);
@@ -117,6 +179,7 @@ public:
             ::close(mFd);
         if (!mCommitted)
             std::remove(mPath.c_str());
+        InterruptCleanup::remove(mCleanupSlot);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -152,6 +215,7 @@ private:
     std::string mTarget;
     std::string mPath;
     int mFd = -1;
+    int mCleanupSlot = -1;
     bool mCommitted = false;
 };
 

@@ -20,6 +20,8 @@
 #include <fstream>
 #include <pty.h>
 #include <random>
+#include <set>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -389,6 +391,38 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         EXPECT_EQ(readText(out), "precious") << what;
         EXPECT_EQ(files(), before) << what;
     }
+}
+
+TEST_F(CommandLine, AnInterruptedRenderLeavesNoTemporaryFiles)
+{
+    // One frame a block makes the render last long enough to be interrupted.
+    writeAudio(path("in.wav"), noise(2, 96000 * 20, 2), 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeText(path("out.wav"), "precious");
+    const std::set<std::string> before = files();
+
+    std::string binary = CORVALE_HOST_BINARY, render = "render", plugin = kPlugin, in = path("in.wav"),
+                out = path("out.wav"), block = "--block", one = "1", save = "--save", state = path("s.state");
+    char* const argv[] = {binary.data(), render.data(), plugin.data(), in.data(),    out.data(),
+                          block.data(),  one.data(),    save.data(),   state.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+    const auto rendering = [&]
+    {
+        for (const auto& name : files())
+            if (name.rfind("out.wav.tmp-", 0) == 0)
+                return true;
+        return false;
+    };
+    for (int waited = 0; waited < 5000 && !rendering(); ++waited)
+        usleep(1000);
+    ASSERT_TRUE(rendering());
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the render ended before it was interrupted";
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(readText(path("out.wav")), "precious");
 }
 
 TEST_F(CommandLine, DescribeGivesTheRegisteredDescriptionAndTheParameters)
