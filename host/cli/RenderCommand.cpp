@@ -344,7 +344,12 @@ int render(const std::vector<std::string>& args)
             throw std::runtime_error("the plug-in has no master bypass");
     }
 
+    // Both files are made before rendering, so that a place they cannot go
+    // is found at once.
     TempFile outputFile(parsed.output);
+    std::optional<TempFile> stateFile;
+    if (!parsed.save.empty())
+        stateFile.emplace(parsed.save);
     const int fd = outputFile.release();
     WavWriter output(fd, parsed.output, info);
 
@@ -374,12 +379,8 @@ int render(const std::vector<std::string>& args)
         throw std::runtime_error(parsed.input + ": " + std::to_string(done) + " of " +
                                  std::to_string(info.frames) + " frames could be read");
 
-    std::optional<TempFile> stateFile;
-    if (!parsed.save.empty())
-    {
-        stateFile.emplace(parsed.save);
+    if (stateFile)
         stateFile->writeAll(serializeStateFile(saveState(*instance)));
-    }
     instance.reset();
 
     outputFile.commit();
