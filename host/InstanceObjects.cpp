@@ -33,10 +33,11 @@ void put(T* out, V value)
 // --- Controller ---
 
 Controller::Controller(Host& host)
-    : HostObject(host, "Controller"), mSettings(std::make_shared<InstanceSettings>())
+    : HostObject(host, "Controller"), mAutomation(new AutomationDelegate(host)),
+      mSettings(std::make_shared<InstanceSettings>())
 {
     for (IACFUnknown* const part :
-         {(new PageTableController(host))->asUnknown(), (new AutomationDelegate(host))->asUnknown(),
+         {(new PageTableController(host))->asUnknown(), mAutomation->asUnknown(),
           (new Transport(host, mSettings))->asUnknown(), (new TransportControl(host))->asUnknown(),
           (new HostProcessorDelegate(host))->asUnknown()})
     {
@@ -130,6 +131,11 @@ std::vector<Controller::Packet> Controller::takePostedPackets()
 {
     const std::lock_guard<std::mutex> lock(mPacketMutex);
     return std::exchange(mPostedPackets, {});
+}
+
+std::vector<SetValueRequest> Controller::takeSetValueRequests()
+{
+    return mAutomation->takeSetValueRequests();
 }
 
 AAX_Result Controller::GetCurrentMeterValue(AAX_CTypeID meterID, float* value)
@@ -275,7 +281,20 @@ AAX_Result AutomationDelegate::UnregisterParameter(AAX_CParamID parameterID)
 
 AAX_Result AutomationDelegate::PostSetValueRequest(AAX_CParamID parameterID, double normalizedValue)
 {
-    return call("PostSetValueRequest", {textOf(parameterID), std::to_string(normalizedValue)}, AAX_SUCCESS);
+    const AAX_Result result =
+        call("PostSetValueRequest", {textOf(parameterID), std::to_string(normalizedValue)}, AAX_SUCCESS);
+    if (result == AAX_SUCCESS)
+    {
+        const std::lock_guard<std::mutex> lock(mRequestMutex);
+        mRequests.push_back({textOf(parameterID), normalizedValue});
+    }
+    return result;
+}
+
+std::vector<SetValueRequest> AutomationDelegate::takeSetValueRequests()
+{
+    const std::lock_guard<std::mutex> lock(mRequestMutex);
+    return std::exchange(mRequests, {});
 }
 
 AAX_Result AutomationDelegate::PostCurrentValue(AAX_CParamID parameterID, double normalizedValue)

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace corvale::host
@@ -44,6 +45,15 @@ struct InstanceSettings
 
 struct ControllerInterfaces : AAX_IACFController_V3, IACFComponentFactory
 {
+};
+
+class AutomationDelegate;
+
+// A value the plug-in asked the host to set.
+struct SetValueRequest
+{
+    std::string id;
+    double value;
 };
 
 // The controller. Queries it does not answer itself go to its parts, each
@@ -101,8 +111,12 @@ public:
     };
     // The packets posted successfully since the last call, in order.
     std::vector<Packet> takePostedPackets();
+    // The set-value requests this instance's automation delegate answered
+    // with success since the last call, in order.
+    std::vector<SetValueRequest> takeSetValueRequests();
 
 private:
+    AutomationDelegate* mAutomation;
     std::shared_ptr<InstanceSettings> mSettings;
     std::mutex mPacketMutex;
     std::vector<Packet> mPostedPackets;
@@ -146,6 +160,12 @@ public:
     AAX_Result PostTouchRequest(AAX_CParamID parameterID) override;
     AAX_Result PostReleaseRequest(AAX_CParamID parameterID) override;
     AAX_Result GetTouchState(AAX_CParamID parameterID, AAX_CBoolean* touched) override;
+
+    std::vector<SetValueRequest> takeSetValueRequests();
+
+private:
+    std::mutex mRequestMutex;
+    std::vector<SetValueRequest> mRequests;
 };
 
 class Transport : public HostObject<AAX_IACFTransport_V5, Answers<AAX_IACFTransport, IID_IAAXTransportV1>,

@@ -50,14 +50,27 @@ InstanceView::InstanceView(Host& host, HostSession& session)
 {
     if (!mEffectObject || !mGuiObject)
         throw std::runtime_error("the plug-in made no effect or GUI object");
-    mEffect = std::make_unique<EffectInstance>(host, mEffectObject.get());
-    if (!*mEffect || mEffect->initialize() != AAX_SUCCESS)
+    mOwnedEffect = std::make_unique<EffectInstance>(host, mEffectObject.get());
+    if (!*mOwnedEffect || mOwnedEffect->initialize() != AAX_SUCCESS)
         throw std::runtime_error("the effect object did not initialise");
+    mEffect = mOwnedEffect.get();
+    initializeGui();
+}
 
-    mGuiController = new InstanceController(host);
+InstanceView::InstanceView(Host& host, HostSession& session, EffectInstance& borrowedEffect)
+    : mHost(host), mGuiObject(session.createObject(1)), mEffect(&borrowedEffect)
+{
+    if (!mGuiObject)
+        throw std::runtime_error("the plug-in made no GUI object");
+    initializeGui();
+}
+
+void InstanceView::initializeGui()
+{
+    mGuiController = new InstanceController(mHost);
     mGuiController->AddRef();
     mGuiController->setEffectParameters(mEffect->get());
-    mGui = std::make_unique<GuiDriver>(host, mGuiObject.get());
+    mGui = std::make_unique<GuiDriver>(mHost, mGuiObject.get());
     if (mGui->refused() || mGui->initialize(mGuiController->asUnknown()) != AAX_SUCCESS)
         throw std::runtime_error("the GUI object did not initialise");
 }
@@ -76,7 +89,7 @@ InstanceView::~InstanceView()
     mGuiObject.Release();
     if (mGuiController != nullptr)
         mGuiController->Release();
-    mEffect.reset();
+    mOwnedEffect.reset();
     mEffectObject.Release();
 }
 
