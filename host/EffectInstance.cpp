@@ -51,15 +51,11 @@ AAX_Result EffectInstance::uninitialize()
 
 size_t EffectInstance::answerSetValueRequests()
 {
-    const auto requests = mHost.log().named("AutomationDelegate.PostSetValueRequest");
-    size_t answered = 0;
-    for (; mAnsweredRequests < requests.size(); ++mAnsweredRequests, ++answered)
-    {
-        const auto& args = requests[mAnsweredRequests].args;
-        mEffect->UpdateParameterNormalizedValue(args.at(0).c_str(), std::stod(args.at(1)),
+    const auto requests = mController->automationDelegate().takeSetValueRequests();
+    for (const auto& request : requests)
+        mEffect->UpdateParameterNormalizedValue(request.parameterID.c_str(), request.value,
                                                 AAX_eUpdateSource_Parameter);
-    }
-    return answered;
+    return requests.size();
 }
 
 SavedChunk EffectInstance::saveChunk(AAX_CTypeID chunkID) const

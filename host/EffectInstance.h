@@ -60,9 +60,10 @@ public:
     AAX_Result initialize();
     AAX_Result uninitialize();
 
-    // Reports every set-value request logged since the last call back to the
-    // object, in order, as UpdateParameterNormalizedValue with the value as
-    // the log keeps it (six decimals). Answers the number of requests.
+    // Reports every set-value request the object posted to this instance's
+    // automation delegate since the last call back to the object, in order,
+    // as UpdateParameterNormalizedValue with the value as the log keeps it
+    // (six decimals). Answers the number of requests.
     size_t answerSetValueRequests();
 
     // GetChunkSize, then GetChunk into a buffer of that size. The record's
@@ -74,7 +75,6 @@ private:
     Host& mHost;
     Controller* mController;
     ACFPtr<AAX_IACFEffectParameters_V4> mEffect;
-    size_t mAnsweredRequests = 0;
     bool mInitialized = false;
 };
 

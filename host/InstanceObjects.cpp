@@ -35,8 +35,9 @@ void put(T* out, V value)
 Controller::Controller(Host& host)
     : HostObject(host, "Controller"), mSettings(std::make_shared<InstanceSettings>())
 {
+    mAutomationDelegate = new AutomationDelegate(host);
     for (IACFUnknown* const part :
-         {(new PageTableController(host))->asUnknown(), (new AutomationDelegate(host))->asUnknown(),
+         {(new PageTableController(host))->asUnknown(), mAutomationDelegate->asUnknown(),
           (new Transport(host, mSettings))->asUnknown(), (new TransportControl(host))->asUnknown(),
           (new HostProcessorDelegate(host))->asUnknown()})
     {
@@ -275,7 +276,20 @@ AAX_Result AutomationDelegate::UnregisterParameter(AAX_CParamID parameterID)
 
 AAX_Result AutomationDelegate::PostSetValueRequest(AAX_CParamID parameterID, double normalizedValue)
 {
-    return call("PostSetValueRequest", {textOf(parameterID), std::to_string(normalizedValue)}, AAX_SUCCESS);
+    std::string value = std::to_string(normalizedValue);
+    const AAX_Result result = call("PostSetValueRequest", {textOf(parameterID), value}, AAX_SUCCESS);
+    if (result == AAX_SUCCESS)
+    {
+        const std::lock_guard<std::mutex> lock(mRequestMutex);
+        mSetValueRequests.push_back({textOf(parameterID), std::stod(value)});
+    }
+    return result;
+}
+
+std::vector<AutomationDelegate::SetValueRequest> AutomationDelegate::takeSetValueRequests()
+{
+    const std::lock_guard<std::mutex> lock(mRequestMutex);
+    return std::exchange(mSetValueRequests, {});
 }
 
 AAX_Result AutomationDelegate::PostCurrentValue(AAX_CParamID parameterID, double normalizedValue)

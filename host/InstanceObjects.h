@@ -42,6 +42,8 @@ struct InstanceSettings
     int64_t hdTimeCodeOffset = 200;
 };
 
+class AutomationDelegate;
+
 struct ControllerInterfaces : AAX_IACFController_V3, IACFComponentFactory
 {
 };
@@ -101,12 +103,15 @@ public:
     };
     // The packets posted successfully since the last call, in order.
     std::vector<Packet> takePostedPackets();
+    // The automation delegate among the controller's parts.
+    AutomationDelegate& automationDelegate() noexcept { return *mAutomationDelegate; }
 
 private:
     std::shared_ptr<InstanceSettings> mSettings;
     std::mutex mPacketMutex;
     std::vector<Packet> mPostedPackets;
     std::vector<IACFUnknown*> mParts;
+    AutomationDelegate* mAutomationDelegate = nullptr;
 };
 
 class PageTableController
@@ -146,6 +151,22 @@ public:
     AAX_Result PostTouchRequest(AAX_CParamID parameterID) override;
     AAX_Result PostReleaseRequest(AAX_CParamID parameterID) override;
     AAX_Result GetTouchState(AAX_CParamID parameterID, AAX_CBoolean* touched) override;
+
+    // A set-value request this delegate accepted: the parameter and the
+    // value as the log keeps it (six decimals).
+    struct SetValueRequest
+    {
+        std::string parameterID;
+        double value;
+    };
+    // The requests accepted since the last call, in order. Each instance's
+    // controller has a delegate of its own, so a host answers every instance
+    // its own requests, however many instances share the host's log.
+    std::vector<SetValueRequest> takeSetValueRequests();
+
+private:
+    std::mutex mRequestMutex;
+    std::vector<SetValueRequest> mSetValueRequests;
 };
 
 class Transport : public HostObject<AAX_IACFTransport_V5, Answers<AAX_IACFTransport, IID_IAAXTransportV1>,

@@ -53,11 +53,26 @@ InstanceView::InstanceView(Host& host, HostSession& session)
     mEffect = std::make_unique<EffectInstance>(host, mEffectObject.get());
     if (!*mEffect || mEffect->initialize() != AAX_SUCCESS)
         throw std::runtime_error("the effect object did not initialise");
+    mEffectInUse = mEffect.get();
+    makeGui(session);
+}
 
-    mGuiController = new InstanceController(host);
+InstanceView::InstanceView(Host& host, HostSession& session, EffectInstance& effect)
+    : mHost(host), mEffectInUse(&effect)
+{
+    makeGui(session);
+}
+
+void InstanceView::makeGui(HostSession& session)
+{
+    if (!mGuiObject)
+        mGuiObject = session.createObject(1);
+    if (!mGuiObject)
+        throw std::runtime_error("the plug-in made no effect or GUI object");
+    mGuiController = new InstanceController(mHost);
     mGuiController->AddRef();
-    mGuiController->setEffectParameters(mEffect->get());
-    mGui = std::make_unique<GuiDriver>(host, mGuiObject.get());
+    mGuiController->setEffectParameters(mEffectInUse->get());
+    mGui = std::make_unique<GuiDriver>(mHost, mGuiObject.get());
     if (mGui->refused() || mGui->initialize(mGuiController->asUnknown()) != AAX_SUCCESS)
         throw std::runtime_error("the GUI object did not initialise");
 }
@@ -123,9 +138,9 @@ AAX_Result InstanceView::close()
 
 void InstanceView::service()
 {
-    mEffect->answerSetValueRequests();
+    mEffectInUse->answerSetValueRequests();
     mGui->gui()->TimerWakeup();
-    mEffect->get()->TimerWakeup();
+    mEffectInUse->get()->TimerWakeup();
     if (mWindow)
         mWindow->processEvents();
 }

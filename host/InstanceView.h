@@ -38,6 +38,10 @@ public:
     // registered. Throws std::runtime_error when an object is missing or
     // refuses to initialise.
     InstanceView(Host& host, HostSession& session);
+    // A view of an instance the host already runs: only the GUI object is
+    // made, and its controller hands it this initialised effect object, which
+    // must outlive the view.
+    InstanceView(Host& host, HostSession& session, EffectInstance& effect);
     // Closes the window first when it is open (the GUI is detached before
     // anything it may use goes), then uninitialises and releases the GUI
     // object, then the effect object.
@@ -63,7 +67,7 @@ public:
     // Services for a while.
     void serviceFor(int32_t milliseconds);
 
-    EffectInstance& effect() noexcept { return *mEffect; }
+    EffectInstance& effect() noexcept { return *mEffectInUse; }
     GuiDriver& gui() noexcept { return *mGui; }
     HostWindow* window() noexcept { return mWindow.get(); }
     ViewContainer* container() noexcept { return mContainer; }
@@ -71,10 +75,13 @@ public:
     AAX_Point viewSize() const noexcept { return mViewSize; }
 
 private:
+    void makeGui(HostSession& session);
+
     Host& mHost;
     ACFPtr<IACFUnknown> mEffectObject;
     ACFPtr<IACFUnknown> mGuiObject;
-    std::unique_ptr<EffectInstance> mEffect;
+    std::unique_ptr<EffectInstance> mEffect; // empty when the effect is borrowed
+    EffectInstance* mEffectInUse = nullptr;
     InstanceController* mGuiController = nullptr;
     std::unique_ptr<GuiDriver> mGui;
     std::unique_ptr<HostWindow> mWindow;

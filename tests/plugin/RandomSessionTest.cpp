@@ -1,0 +1,640 @@
+// Random host sessions against the loaded plug-in: from a seed, a sequence of
+// what hosts do (values set by number and by text, gestures, bypass, chunks
+// saved and restored across instances and over time, new instances and
+// re-initialisation at other rates, block sizes, blocks of testing signals,
+// the window opened and closed), with the output and every parameter checked
+// after each step and the reference ledger at the end.
+//
+// The seed is printed; CORVALE_SESSION_SEED and CORVALE_SESSION_STEPS replay
+// a session (or run a longer one): the sequence depends on nothing but them.
+
+#include "HostFixture.h"
+
+#include "HostSession.h"
+#include "InstanceView.h"
+#include "PluginInstance.h"
+
+#include "AAX_Errors.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using corvale::host::HostSession;
+using corvale::host::InstanceView;
+using corvale::host::PluginInstance;
+using corvale::host::SavedChunk;
+
+namespace
+{
+// Output bound. The processor runs three peak cuts in series, mixes the
+// result with the dry input and applies a make-up gain:
+//   y = g * ((1 - m) * x + m * w),  0 <= m <= 1,  |y| <= g * max(|x|, |w|).
+// g is at most 10^(3 * 0.15 / 20) = 1.0532 (every cut at full depth). The
+// cuts' output w is bounded by the sum of the magnitudes of the cascade's
+// impulse response times the input's peak: at most 3.00 for every setting
+// from 44.1 to 192 kHz (full cut at 192 kHz; 2.77 at 44.1 kHz). Settings
+// that change while the filters ring switch coefficients under the state of
+// the old ones, which adds a transient of its own; twice the static figure
+// holds for those with room to spare (the worst ratio a long run reaches is
+// printed at the end of each session).
+constexpr double kMakeUpGainMax = 1.0532;
+constexpr double kCascadeGainMax = 3.0;
+constexpr double kSwitchingHeadroom = 2.0;
+constexpr double kOutputBound = kMakeUpGainMax * kCascadeGainMax * kSwitchingHeadroom;
+
+constexpr std::array<double, 6> kSampleRates{44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
+// Block lengths a host uses, up to the 1024 samples it declares as its most.
+constexpr std::array<int32_t, 14> kBlockSizes{1, 2, 7, 16, 31, 32, 64, 100, 128, 256, 441, 512, 1000, 1024};
+constexpr size_t kPoolSize = 12;
+
+// splitmix64: the same numbers from a seed with every standard library.
+class Draw
+{
+public:
+    explicit Draw(uint64_t seed) : mState(seed) {}
+
+    uint64_t next() noexcept
+    {
+        uint64_t z = (mState += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // 0 .. n-1
+    size_t below(size_t n) noexcept { return static_cast<size_t>(next() % n); }
+    // [0, 1)
+    double unit() noexcept { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    bool chance(double p) noexcept { return unit() < p; }
+    template <class C>
+    const auto& pick(const C& items) noexcept
+    {
+        return items[below(items.size())];
+    }
+
+private:
+    uint64_t mState;
+};
+
+std::string text(double value)
+{
+    std::ostringstream out;
+    out.precision(9);
+    out << value;
+    return out.str();
+}
+
+std::string chunkName(AAX_CTypeID id)
+{
+    std::string name;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        name += static_cast<char>((id >> shift) & 0xFF);
+    return name;
+}
+
+uint64_t envNumber(const char* name, uint64_t fallback)
+{
+    const char* const value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 0) : fallback;
+}
+
+enum class Signal
+{
+    Silence,
+    Noise,
+    Dc,
+    Denormal,
+    Impulse
+};
+
+struct Saved
+{
+    AAX_CTypeID id;
+    SavedChunk chunk;
+    std::map<std::string, double> values; // processor parameters, normalised
+    std::string origin;
+};
+
+// One session: an instance (and sometimes its window) driven step by step.
+// Every step appends a line to the step list; the first broken property
+// ends the session with a message.
+class Session
+{
+public:
+    Session(corvale::host::Host& host, HostSession& session, uint64_t seed, bool windows)
+        : mHost(host), mSession(session), mDraw(seed), mWindows(windows)
+    {
+    }
+
+    ~Session()
+    {
+        mView.reset();
+        mInstance.reset();
+    }
+
+    // Runs the steps; answers an empty text, or what went wrong.
+    std::string run(uint64_t steps)
+    {
+        newInstance(2, 48000.0);
+        if (!mFailure.empty())
+            return mFailure;
+        for (uint64_t step = 0; step < steps && mFailure.empty(); ++step)
+        {
+            // Nothing of the host depends on its log's history; clearing it
+            // keeps long sessions in constant memory.
+            mHost.log().clear();
+            oneStep();
+            if (mFailure.empty())
+                checkParameters();
+        }
+        mView.reset();
+        mInstance.reset();
+        return mFailure;
+    }
+
+    const std::vector<std::string>& steps() const noexcept { return mSteps; }
+    double worstRatio() const noexcept { return mWorstRatio; }
+
+private:
+    void note(std::string line) { mSteps.push_back(std::move(line)); }
+    void fail(const std::string& what)
+    {
+        if (mFailure.empty())
+            mFailure = what;
+    }
+
+    void oneStep()
+    {
+        // Weights: processing and setting values are what hosts do most.
+        const size_t roll = mDraw.below(100);
+        if (roll < 30)
+            process();
+        else if (roll < 45)
+            setValue();
+        else if (roll < 50)
+            setOddValue();
+        else if (roll < 57)
+            setText();
+        else if (roll < 62)
+            gesture();
+        else if (roll < 67)
+            bypass();
+        else if (roll < 74)
+            save();
+        else if (roll < 81)
+            restore();
+        else if (roll < 83)
+            saveFromAnotherInstance();
+        else if (roll < 86)
+            changeBlockSize();
+        else if (roll < 88)
+            newInstance(mDraw.chance(0.5) ? 1 : 2, mDraw.pick(kSampleRates));
+        else if (roll < 90)
+            reinitialize();
+        else if (roll < 97)
+            timer();
+        else
+            window();
+    }
+
+    // --- Instances ---
+
+    void newInstance(int32_t channels, double rate)
+    {
+        note("new instance " + std::to_string(channels) + " ch " + text(rate));
+        mView.reset();
+        mInstance.reset();
+        mInstance = std::make_unique<PluginInstance>(mSession, channels, static_cast<AAX_CSampleRate>(rate));
+        if (const AAX_Result result = mInstance->initialize(); result != AAX_SUCCESS)
+            return fail("initialize answered " + std::to_string(result));
+        mPeakInput = 0.0;
+        mBypassID = mInstance->bypassParameter();
+        mProcessorIDs.clear();
+        for (const auto& id : mInstance->parameterIDs())
+            if (id != mBypassID)
+                mProcessorIDs.push_back(id);
+        if (mProcessorIDs.size() != 4 || mBypassID.empty())
+            fail("expected four parameters and a bypass, got " + std::to_string(mProcessorIDs.size()));
+    }
+
+    void reinitialize()
+    {
+        const double rate = mDraw.pick(kSampleRates);
+        note("re-initialise at " + text(rate));
+        // The window belongs to the running instance: a host closes it first.
+        mView.reset();
+        const auto before = values();
+        if (const AAX_Result result = mInstance->reinitialize(static_cast<AAX_CSampleRate>(rate));
+            result != AAX_SUCCESS)
+            return fail("re-initialise answered " + std::to_string(result));
+        mPeakInput = 0.0;
+        const auto after = values();
+        for (const auto& [id, value] : before)
+            if (std::abs(after.at(id) - value) > 1e-6)
+                return fail(id + " changed across re-initialisation: " + text(value) + " -> " +
+                            text(after.at(id)));
+    }
+
+    // --- Values ---
+
+    std::map<std::string, double> values() const
+    {
+        std::map<std::string, double> all;
+        for (const auto& id : mProcessorIDs)
+            all[id] = mInstance->normalized(id);
+        return all;
+    }
+
+    const std::string& anyParameter() { return mDraw.chance(0.9) ? mDraw.pick(mProcessorIDs) : mBypassID; }
+
+    void expectNear(const std::string& id, double expected, const std::string& what)
+    {
+        // Values snap to the parameter's 0.01 steps of 0..100 (1e-4 of the
+        // normalised range); the host's answers keep six decimals.
+        const double actual = mInstance->normalized(id);
+        if (!(std::abs(actual - expected) <= 0.5e-4 + 1e-6))
+            fail(what + ": " + id + " is " + text(actual) + ", expected " + text(expected));
+    }
+
+    void setValue()
+    {
+        const std::string& id = mDraw.pick(mProcessorIDs);
+        const double value = mDraw.chance(0.2) ? (mDraw.chance(0.5) ? 0.0 : 1.0) : mDraw.unit();
+        note("set " + id + " " + text(value));
+        if (const AAX_Result result = mInstance->setNormalized(id, value); result != AAX_SUCCESS)
+            return fail("set answered " + std::to_string(result));
+        expectNear(id, value, "set");
+    }
+
+    void setOddValue()
+    {
+        static const std::array<double, 9> odd{std::numeric_limits<double>::quiet_NaN(),
+                                               -std::numeric_limits<double>::quiet_NaN(),
+                                               std::numeric_limits<double>::infinity(),
+                                               -std::numeric_limits<double>::infinity(),
+                                               -0.5,
+                                               1.5,
+                                               1e300,
+                                               -1e-300,
+                                               std::numeric_limits<double>::denorm_min()};
+        const std::string& id = anyParameter();
+        const double value = mDraw.pick(odd);
+        note("set odd " + id + " " + text(value));
+        const double before = mInstance->normalized(id);
+        const AAX_Result result = mInstance->setNormalized(id, value);
+        // A value that is not a finite number is refused and changes
+        // nothing; one out of range sets the nearer end.
+        if (!std::isfinite(value))
+        {
+            if (result != AAX_ERROR_INVALID_ARGUMENT)
+                return fail("a value that is not a number answered " + std::to_string(result));
+            expectNear(id, before, "refused value");
+        }
+        else if (id != mBypassID)
+            expectNear(id, std::clamp(value, 0.0, 1.0), "odd value");
+    }
+
+    void setText()
+    {
+        static const std::array<const char*, 14> texts{"0",   "100", "50",   "12.34", "99.999",
+                                                       "-20", "150", "1e40", "-1e40", "abc",
+                                                       "",    "nan", "inf",  "  7 dB"};
+        const std::string& id = anyParameter();
+        std::string typed =
+            mDraw.chance(0.5) ? text(std::round(mDraw.unit() * 10000.0) / 100.0) : mDraw.pick(texts);
+        note("text " + id + " '" + typed + "'");
+        const AAX_Result result = mInstance->setFromText(id, typed);
+        if (id == mBypassID || result != AAX_SUCCESS)
+            return;
+        // A number within 0..100 sets that plain value.
+        char* end = nullptr;
+        const double plain = std::strtod(typed.c_str(), &end);
+        if (end != typed.c_str() && std::isfinite(plain) && plain >= 0.0 && plain <= 100.0)
+            expectNear(id, plain / 100.0, "text");
+    }
+
+    // A host control touched, moved through a few values and released.
+    void gesture()
+    {
+        const std::string& id = mDraw.pick(mProcessorIDs);
+        const size_t moves = 1 + mDraw.below(4);
+        note("gesture " + id + " " + std::to_string(moves) + " values");
+        const auto& effect = mInstance->effect();
+        if (effect->TouchParameter(id.c_str()) != AAX_SUCCESS)
+            return fail("touch refused");
+        double value = 0.0;
+        for (size_t i = 0; i < moves; ++i)
+        {
+            value = mDraw.unit();
+            mInstance->setNormalized(id, value);
+        }
+        if (effect->ReleaseParameter(id.c_str()) != AAX_SUCCESS)
+            return fail("release refused");
+        mInstance->answerRequests();
+        expectNear(id, value, "gesture");
+    }
+
+    void bypass()
+    {
+        const bool on = mDraw.chance(0.5);
+        note(std::string("bypass ") + (on ? "on" : "off"));
+        if (mInstance->setNormalized(mBypassID, on ? 1.0 : 0.0) != AAX_SUCCESS)
+            return fail("bypass refused");
+        if (mInstance->normalized(mBypassID) != (on ? 1.0 : 0.0))
+            fail("bypass is " + text(mInstance->normalized(mBypassID)));
+    }
+
+    // --- Chunks ---
+
+    void keep(Saved saved)
+    {
+        if (mPool.size() < kPoolSize)
+            mPool.push_back(std::move(saved));
+        else
+            mPool[mDraw.below(mPool.size())] = std::move(saved);
+    }
+
+    std::optional<Saved> saveFrom(PluginInstance& instance, const std::string& origin)
+    {
+        const auto ids = instance.chunkIDs();
+        if (ids.empty())
+        {
+            fail("no chunks");
+            return std::nullopt;
+        }
+        const AAX_CTypeID id = mDraw.pick(ids);
+        Saved saved{id, instance.effect().saveChunk(id), {}, origin + " " + chunkName(id)};
+        if (saved.chunk.result != AAX_SUCCESS)
+        {
+            fail("saving " + chunkName(id) + " answered " + std::to_string(saved.chunk.result));
+            return std::nullopt;
+        }
+        for (const auto& pid : mProcessorIDs)
+            saved.values[pid] = instance.normalized(pid);
+        return saved;
+    }
+
+    void save()
+    {
+        auto saved = saveFrom(*mInstance, "step " + std::to_string(mSteps.size()));
+        if (!saved)
+            return;
+        note("save " + saved->origin);
+        keep(std::move(*saved));
+    }
+
+    // Another instance, at its own rate and channels, with values of its own.
+    void saveFromAnotherInstance()
+    {
+        const int32_t channels = mDraw.chance(0.5) ? 1 : 2;
+        const double rate = mDraw.pick(kSampleRates);
+        PluginInstance other(mSession, channels, static_cast<AAX_CSampleRate>(rate));
+        if (other.initialize() != AAX_SUCCESS)
+            return fail("the other instance did not initialise");
+        std::string line = "other instance " + std::to_string(channels) + " ch " + text(rate);
+        const size_t changes = 1 + mDraw.below(4);
+        for (size_t i = 0; i < changes; ++i)
+        {
+            const std::string& id = mDraw.pick(mProcessorIDs);
+            const double value = mDraw.unit();
+            other.setNormalized(id, value);
+            line += ", " + id + " " + text(value);
+        }
+        auto saved = saveFrom(other, "other at step " + std::to_string(mSteps.size()));
+        if (!saved)
+            return;
+        note(line + ", save " + saved->origin);
+        keep(std::move(*saved));
+    }
+
+    void restore()
+    {
+        if (mPool.empty())
+            return save();
+        const Saved& saved = mPool[mDraw.below(mPool.size())];
+        note("restore " + saved.origin);
+        if (const AAX_Result result = mInstance->effect().restoreChunk(saved.id, saved.chunk);
+            result != AAX_SUCCESS)
+            return fail("restoring answered " + std::to_string(result));
+        mInstance->answerRequests();
+        for (const auto& [id, value] : saved.values)
+            expectNear(id, value, "restored");
+    }
+
+    // --- Audio ---
+
+    void changeBlockSize()
+    {
+        mBlockSize = mDraw.pick(kBlockSizes);
+        note("block size " + std::to_string(mBlockSize));
+    }
+
+    void fill(Signal signal, std::vector<std::vector<float>>& input)
+    {
+        const float sign = mDraw.chance(0.5) ? 1.0f : -1.0f;
+        const float level = mDraw.chance(0.5) ? 1.0f : static_cast<float>(mDraw.unit());
+        const size_t at = mDraw.below(input[0].size());
+        for (auto& channel : input)
+            for (size_t i = 0; i < channel.size(); ++i)
+                switch (signal)
+                {
+                case Signal::Silence:
+                    channel[i] = 0.0f;
+                    break;
+                case Signal::Noise:
+                    channel[i] = static_cast<float>(mDraw.unit() * 2.0 - 1.0);
+                    break;
+                case Signal::Dc:
+                    channel[i] = sign * level;
+                    break;
+                case Signal::Denormal:
+                    channel[i] = (mDraw.chance(0.5) ? 1.0f : -1.0f) *
+                                 std::numeric_limits<float>::denorm_min() *
+                                 static_cast<float>(1 + mDraw.below(1000));
+                    break;
+                case Signal::Impulse:
+                    channel[i] = i == at ? sign : 0.0f;
+                    break;
+                }
+    }
+
+    void process()
+    {
+        static const std::array<const char*, 5> names{"silence", "noise", "dc", "denormal", "impulse"};
+        const auto signal = static_cast<Signal>(mDraw.below(names.size()));
+        const size_t blocks = 1 + mDraw.below(4);
+        note(std::string("process ") + names[static_cast<size_t>(signal)] + " " + std::to_string(blocks) +
+             " x " + std::to_string(mBlockSize));
+        const auto channels = static_cast<size_t>(mInstance->channels());
+        std::vector<std::vector<float>> input(channels, std::vector<float>(static_cast<size_t>(mBlockSize)));
+        std::vector<std::vector<float>> output = input;
+        for (size_t b = 0; b < blocks && mFailure.empty(); ++b)
+        {
+            fill(signal, input);
+            for (auto& channel : output)
+                std::fill(channel.begin(), channel.end(), 12345.0f); // what a host's buffer may hold
+            const float* in[PluginInstance::kMaxChannels] = {};
+            float* out[PluginInstance::kMaxChannels] = {};
+            for (size_t c = 0; c < channels; ++c)
+            {
+                in[c] = input[c].data();
+                out[c] = output[c].data();
+                for (const float x : input[c])
+                    mPeakInput = std::max(mPeakInput, static_cast<double>(std::abs(x)));
+            }
+            const bool bypassed = mInstance->normalized(mBypassID) > 0.5;
+            mInstance->process(in, out, mBlockSize);
+            checkOutput(input, output, bypassed);
+            // Not bypassed, a cut changes noise at least through its make-up
+            // gain.
+            if (!bypassed && signal == Signal::Noise && mBlockSize >= 16 && output == input &&
+                std::any_of(mProcessorIDs.begin(), mProcessorIDs.end(),
+                            [&](const std::string& id)
+                            { return id != "mix" && mInstance->normalized(id) >= 0.1; }))
+                fail("the output is the input, as if bypassed");
+        }
+    }
+
+    void checkOutput(const std::vector<std::vector<float>>& input,
+                     const std::vector<std::vector<float>>& output, bool bypassed)
+    {
+        const double bound = kOutputBound * mPeakInput;
+        for (size_t c = 0; c < output.size(); ++c)
+            for (size_t i = 0; i < output[c].size(); ++i)
+            {
+                const float y = output[c][i];
+                const std::string where = " at channel " + std::to_string(c) + " sample " + std::to_string(i);
+                if (!std::isfinite(y))
+                    return fail("output not finite" + where);
+                if (bypassed && y != input[c][i])
+                    return fail("bypassed output " + text(y) + " differs from the input " +
+                                text(input[c][i]) + where);
+                if (std::abs(y) > bound)
+                    return fail("output " + text(y) + " beyond the bound " + text(bound) + where);
+                if (mPeakInput > 0.0)
+                    mWorstRatio = std::max(mWorstRatio, std::abs(y) / mPeakInput);
+            }
+    }
+
+    // --- Main thread ---
+
+    // The host's idle timer: the object's TimerWakeup (and the window's).
+    void timer()
+    {
+        note("timer");
+        if (mView)
+            mView->service();
+        else
+            mInstance->effect()->TimerWakeup();
+        mInstance->answerRequests();
+    }
+
+    void window()
+    {
+        if (!mWindows)
+            return timer();
+        if (mView && mView->isOpen())
+        {
+            const bool destroy = mDraw.chance(0.5);
+            note(std::string("window close") + (destroy ? " and release the GUI" : ""));
+            if (mView->close() != AAX_SUCCESS)
+                fail("closing the window failed");
+            if (destroy)
+                mView.reset();
+            return;
+        }
+        note("window open");
+        if (!mView)
+            mView = std::make_unique<InstanceView>(mHost, mSession, mInstance->effect());
+        if (mView->open() != AAX_SUCCESS)
+            return fail("opening the window failed");
+        mView->serviceFor(20);
+        mInstance->answerRequests();
+    }
+
+    void checkParameters()
+    {
+        for (const auto& id : mInstance->parameterIDs())
+        {
+            const double value = mInstance->normalized(id);
+            if (!std::isfinite(value) || value < 0.0 || value > 1.0)
+                return fail(id + " is " + text(value));
+        }
+    }
+
+    corvale::host::Host& mHost;
+    HostSession& mSession;
+    Draw mDraw;
+    const bool mWindows;
+    std::unique_ptr<PluginInstance> mInstance;
+    std::unique_ptr<InstanceView> mView;
+    std::string mBypassID;
+    std::vector<std::string> mProcessorIDs;
+    std::vector<Saved> mPool;
+    int32_t mBlockSize = 512;
+    double mPeakInput = 0.0;
+    double mWorstRatio = 0.0;
+    std::vector<std::string> mSteps;
+    std::string mFailure;
+};
+} // namespace
+
+class RandomSession : public HostFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(session->startup(), 0);
+        ASSERT_EQ(session->registerPlugin(), 0);
+    }
+    void TearDown() override
+    {
+        if (session)
+        {
+            EXPECT_EQ(session->close(), 0) << "objects still alive";
+        }
+        session.reset();
+        HostFixture::TearDown();
+    }
+
+    // Runs one session and reports a failure with its seed and steps.
+    void runSession(uint64_t seed, uint64_t steps)
+    {
+        const bool windows = std::getenv("DISPLAY") != nullptr;
+        std::printf("session seed %llu, %llu steps%s\n", static_cast<unsigned long long>(seed),
+                    static_cast<unsigned long long>(steps), windows ? ", with the window" : "");
+        Session run(host, *session, seed, windows);
+        const std::string failure = run.run(steps);
+        std::printf("worst output to input peak ratio %.4f (bound %.4f)\n", run.worstRatio(), kOutputBound);
+        if (failure.empty())
+            return;
+        std::ostringstream list;
+        const auto& done = run.steps();
+        for (size_t i = 0; i < done.size(); ++i)
+            list << "  " << i << ": " << done[i] << "\n";
+        ADD_FAILURE() << failure << "\nafter " << done.size() << " steps of the session with seed " << seed
+                      << "; replay with CORVALE_SESSION_SEED=" << seed << " CORVALE_SESSION_STEPS=" << steps
+                      << "\n"
+                      << list.str();
+    }
+
+    std::unique_ptr<HostSession> session = std::make_unique<HostSession>(host, CORVALE_PLUGIN_AAXDLL);
+};
+
+// A new seed on every run unless one is given.
+TEST_F(RandomSession, EveryStepKeepsOutputsAndParametersSound)
+{
+    const uint64_t seed = envNumber("CORVALE_SESSION_SEED", std::random_device{}());
+    const uint64_t steps = envNumber("CORVALE_SESSION_STEPS", 3000);
+    runSession(seed, steps);
+}
