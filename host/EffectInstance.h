@@ -62,8 +62,8 @@ public:
 
     // Reports every set-value request the object posted to this instance's
     // automation delegate since the last call back to the object, in order,
-    // as UpdateParameterNormalizedValue with the value as the log keeps it
-    // (six decimals). Answers the number of requests.
+    // as UpdateParameterNormalizedValue with the value the object asked for,
+    // as a host answers. Answers the number of requests.
     size_t answerSetValueRequests();
 
     // GetChunkSize, then GetChunk into a buffer of that size. The record's

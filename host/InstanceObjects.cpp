@@ -276,12 +276,12 @@ AAX_Result AutomationDelegate::UnregisterParameter(AAX_CParamID parameterID)
 
 AAX_Result AutomationDelegate::PostSetValueRequest(AAX_CParamID parameterID, double normalizedValue)
 {
-    std::string value = std::to_string(normalizedValue);
-    const AAX_Result result = call("PostSetValueRequest", {textOf(parameterID), value}, AAX_SUCCESS);
+    const AAX_Result result =
+        call("PostSetValueRequest", {textOf(parameterID), std::to_string(normalizedValue)}, AAX_SUCCESS);
     if (result == AAX_SUCCESS)
     {
         const std::lock_guard<std::mutex> lock(mRequestMutex);
-        mSetValueRequests.push_back({textOf(parameterID), std::stod(value)});
+        mSetValueRequests.push_back({textOf(parameterID), normalizedValue});
     }
     return result;
 }

@@ -153,7 +153,7 @@ public:
     AAX_Result GetTouchState(AAX_CParamID parameterID, AAX_CBoolean* touched) override;
 
     // A set-value request this delegate accepted: the parameter and the
-    // value as the log keeps it (six decimals).
+    // value, exactly as the plug-in asked for it.
     struct SetValueRequest
     {
         std::string parameterID;

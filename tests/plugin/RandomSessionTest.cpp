@@ -57,6 +57,7 @@ constexpr std::array<double, 6> kSampleRates{44100.0, 48000.0, 88200.0, 96000.0,
 // Block lengths a host uses, up to the 1024 samples it declares as its most.
 constexpr std::array<int32_t, 14> kBlockSizes{1, 2, 7, 16, 31, 32, 64, 100, 128, 256, 441, 512, 1000, 1024};
 constexpr size_t kPoolSize = 12;
+constexpr AAX_CTypeID kControlsChunk = 0x656C636B; // 'elck'
 
 // splitmix64: the same numbers from a seed with every standard library.
 class Draw
@@ -156,6 +157,8 @@ public:
             oneStep();
             if (mFailure.empty())
                 checkParameters();
+            if (mFailure.empty())
+                checkTouches();
         }
         mView.reset();
         mInstance.reset();
@@ -185,6 +188,8 @@ private:
             setOddValue();
         else if (roll < 57)
             setText();
+        else if (roll < 59)
+            textRoundTrip();
         else if (roll < 62)
             gesture();
         else if (roll < 67)
@@ -323,6 +328,17 @@ private:
             expectNear(id, plain / 100.0, "text");
     }
 
+    // The text a host shows for a value, typed back, gives that value.
+    void textRoundTrip()
+    {
+        const std::string& id = mDraw.pick(mProcessorIDs);
+        const auto shown = mInstance->parameter(id);
+        note("type back " + id + " '" + shown.valueText + "'");
+        if (const AAX_Result result = mInstance->setFromText(id, shown.valueText); result != AAX_SUCCESS)
+            return fail("typing back answered " + std::to_string(result));
+        expectNear(id, shown.value, "typed back");
+    }
+
     // A host control touched, moved through a few values and released.
     void gesture()
     {
@@ -390,7 +406,20 @@ private:
         if (!saved)
             return;
         note("save " + saved->origin);
+        expectActive(*saved, "just saved");
         keep(std::move(*saved));
+    }
+
+    // The controls chunk compares equal with the values it holds.
+    void expectActive(const Saved& saved, const std::string& what)
+    {
+        if (saved.id != kControlsChunk)
+            return;
+        AAX_CBoolean equal = 0;
+        const AAX_Result result = mInstance->effect()->CompareActiveChunk(saved.chunk.record(), &equal);
+        if (result != AAX_SUCCESS || equal != 1)
+            fail(what + ", the controls chunk compares " +
+                 (result != AAX_SUCCESS ? "with an error" : "unequal"));
     }
 
     // Another instance, at its own rate and channels, with values of its own.
@@ -429,6 +458,7 @@ private:
         mInstance->answerRequests();
         for (const auto& [id, value] : saved.values)
             expectNear(id, value, "restored");
+        expectActive(saved, "restored");
     }
 
     // --- Audio ---
@@ -570,6 +600,20 @@ private:
             if (!std::isfinite(value) || value < 0.0 || value > 1.0)
                 return fail(id + " is " + text(value));
         }
+    }
+
+    // Every touch the plug-in asked for in a step was released in it.
+    void checkTouches()
+    {
+        std::map<std::string, int> touches;
+        for (const auto& call : mHost.log().all())
+            if (call.name == "AutomationDelegate.PostTouchRequest")
+                ++touches[call.args.at(0)];
+            else if (call.name == "AutomationDelegate.PostReleaseRequest")
+                --touches[call.args.at(0)];
+        for (const auto& [id, count] : touches)
+            if (count != 0)
+                return fail(id + " left with " + std::to_string(count) + " touches");
     }
 
     corvale::host::Host& mHost;
