@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -633,7 +635,8 @@ private:
 };
 } // namespace
 
-class RandomSession : public HostFixture
+// A host with the plug-in loaded and registered.
+class LoadedPlugin : public HostFixture
 {
 protected:
     void SetUp() override
@@ -651,6 +654,12 @@ protected:
         HostFixture::TearDown();
     }
 
+    std::unique_ptr<HostSession> session = std::make_unique<HostSession>(host, CORVALE_PLUGIN_AAXDLL);
+};
+
+class RandomSession : public LoadedPlugin
+{
+protected:
     // Runs one session and reports a failure with its seed and steps.
     void runSession(uint64_t seed, uint64_t steps)
     {
@@ -662,23 +671,170 @@ protected:
         std::printf("worst output to input peak ratio %.4f (bound %.4f)\n", run.worstRatio(), kOutputBound);
         if (failure.empty())
             return;
-        std::ostringstream list;
+        // Long lists go to a file whole; the output keeps their end.
+        constexpr size_t kShown = 2000;
         const auto& done = run.steps();
+        std::ostringstream list;
         for (size_t i = 0; i < done.size(); ++i)
             list << "  " << i << ": " << done[i] << "\n";
+        std::string shown = list.str();
+        if (done.size() > kShown)
+        {
+            const auto file =
+                std::filesystem::temp_directory_path() / ("corvale-session-" + std::to_string(seed) + ".txt");
+            std::ofstream(file) << shown;
+            std::ostringstream tail;
+            tail << "  (every step in " << file.string() << "; the last " << kShown << " here)\n";
+            for (size_t i = done.size() - kShown; i < done.size(); ++i)
+                tail << "  " << i << ": " << done[i] << "\n";
+            shown = tail.str();
+        }
         ADD_FAILURE() << failure << "\nafter " << done.size() << " steps of the session with seed " << seed
                       << "; replay with CORVALE_SESSION_SEED=" << seed << " CORVALE_SESSION_STEPS=" << steps
                       << "\n"
-                      << list.str();
+                      << shown;
     }
-
-    std::unique_ptr<HostSession> session = std::make_unique<HostSession>(host, CORVALE_PLUGIN_AAXDLL);
 };
 
 // A new seed on every run unless one is given.
 TEST_F(RandomSession, EveryStepKeepsOutputsAndParametersSound)
 {
     const uint64_t seed = envNumber("CORVALE_SESSION_SEED", std::random_device{}());
-    const uint64_t steps = envNumber("CORVALE_SESSION_STEPS", 3000);
+    const uint64_t steps = envNumber("CORVALE_SESSION_STEPS", 5000);
     runSession(seed, steps);
+}
+
+// What random sessions found, as plain sequences.
+using SessionCases = LoadedPlugin;
+
+namespace
+{
+std::vector<float> noise(size_t frames)
+{
+    Draw draw(11);
+    std::vector<float> samples(frames);
+    for (auto& s : samples)
+        s = static_cast<float>(draw.unit() * 2.0 - 1.0);
+    return samples;
+}
+
+// One mono block through the instance.
+std::vector<float> processed(PluginInstance& instance, const std::vector<float>& input)
+{
+    std::vector<float> output(input.size());
+    const float* in[1] = {input.data()};
+    float* out[1] = {output.data()};
+    instance.process(in, out, static_cast<int32_t>(input.size()));
+    return output;
+}
+} // namespace
+
+// Set, answered or nudged by something that is not a finite number, a
+// parameter stays where it was, and so does what the controls chunk saves.
+TEST_F(SessionCases, ValuesThatAreNotFiniteNumbersAreRefused)
+{
+    PluginInstance instance(*session, 2, 48000.0f);
+    ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
+    ASSERT_EQ(instance.setNormalized("mix", 0.3), AAX_SUCCESS);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& id : instance.parameterIDs())
+        for (const double value : {nan, -nan, inf, -inf})
+        {
+            SCOPED_TRACE(id + " " + text(value));
+            const double before = instance.normalized(id);
+            EXPECT_EQ(instance.setNormalized(id, value), AAX_ERROR_INVALID_ARGUMENT);
+            EXPECT_EQ(instance.effect()->UpdateParameterNormalizedValue(id.c_str(), value,
+                                                                        AAX_eUpdateSource_Parameter),
+                      AAX_ERROR_INVALID_ARGUMENT);
+            EXPECT_EQ(instance.effect()->SetParameterNormalizedRelative(id.c_str(), value),
+                      AAX_ERROR_INVALID_ARGUMENT);
+            instance.answerRequests();
+            EXPECT_EQ(instance.normalized(id), before);
+        }
+    const SavedChunk saved = instance.effect().saveChunk(kControlsChunk);
+    ASSERT_EQ(saved.result, AAX_SUCCESS);
+    PluginInstance other(*session, 2, 48000.0f);
+    ASSERT_EQ(other.initialize(), AAX_SUCCESS);
+    ASSERT_EQ(other.effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
+    other.answerRequests();
+    EXPECT_NEAR(other.normalized("mix"), 0.3, 1e-6);
+}
+
+// Initialised again at another rate, the instance's controls chunk saves
+// the values it has, not the defaults.
+TEST_F(SessionCases, InitialisedAgainTheControlsChunkSavesTheCurrentValues)
+{
+    PluginInstance instance(*session, 2, 48000.0f);
+    ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
+    ASSERT_EQ(instance.setFromText("lowClean", "25"), AAX_SUCCESS);
+    ASSERT_EQ(instance.setFromText("mix", "70"), AAX_SUCCESS);
+    ASSERT_EQ(instance.reinitialize(96000.0f), AAX_SUCCESS);
+    EXPECT_NEAR(instance.normalized("lowClean"), 0.25, 1e-6);
+    EXPECT_NEAR(instance.normalized("mix"), 0.7, 1e-6);
+
+    const SavedChunk saved = instance.effect().saveChunk(kControlsChunk);
+    ASSERT_EQ(saved.result, AAX_SUCCESS);
+    AAX_CBoolean equal = 0;
+    ASSERT_EQ(instance.effect()->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
+    EXPECT_EQ(equal, 1);
+    PluginInstance other(*session, 1, 44100.0f);
+    ASSERT_EQ(other.initialize(), AAX_SUCCESS);
+    ASSERT_EQ(other.effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
+    other.answerRequests();
+    EXPECT_NEAR(other.normalized("lowClean"), 0.25, 1e-6);
+    EXPECT_NEAR(other.normalized("mix"), 0.7, 1e-6);
+}
+
+// Initialised again, a bypassed instance stays bypassed, and says so.
+TEST_F(SessionCases, InitialisedAgainTheBypassStaysOn)
+{
+    const auto input = noise(256);
+    PluginInstance instance(*session, 1, 44100.0f);
+    ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
+    ASSERT_EQ(instance.setFromText("lowClean", "100"), AAX_SUCCESS);
+    const std::string bypass = instance.bypassParameter();
+    ASSERT_EQ(instance.setNormalized(bypass, 1.0), AAX_SUCCESS);
+    EXPECT_EQ(processed(instance, input), input);
+
+    ASSERT_EQ(instance.reinitialize(48000.0f), AAX_SUCCESS);
+    EXPECT_EQ(instance.normalized(bypass), 1.0);
+    EXPECT_EQ(processed(instance, input), input);
+    ASSERT_EQ(instance.setNormalized(bypass, 0.0), AAX_SUCCESS);
+    EXPECT_NE(processed(instance, input), input);
+}
+
+// Each instance is answered its own requests: one made later, or running
+// beside another, does not take the other's values.
+TEST_F(SessionCases, EachInstanceIsAnsweredItsOwnRequests)
+{
+    PluginInstance first(*session, 2, 48000.0f);
+    ASSERT_EQ(first.initialize(), AAX_SUCCESS);
+    ASSERT_EQ(first.setNormalized("mix", 0.2), AAX_SUCCESS);
+    PluginInstance second(*session, 2, 48000.0f);
+    ASSERT_EQ(second.initialize(), AAX_SUCCESS);
+    ASSERT_EQ(second.setNormalized("lowClean", 0.5), AAX_SUCCESS);
+    EXPECT_EQ(second.normalized("mix"), 1.0);
+    ASSERT_EQ(first.setNormalized("midClean", 0.4), AAX_SUCCESS);
+    EXPECT_EQ(first.normalized("lowClean"), 0.0);
+    EXPECT_NEAR(first.normalized("mix"), 0.2, 1e-6);
+}
+
+// The host answers a request with the value asked for, so the controls
+// chunk restores every value exactly: here one the host-side parameter took
+// from the processor when initialised again (47.13 is 0.47129998 as a
+// normalised float, which six decimals would turn into 0.47130001).
+TEST_F(SessionCases, TheControlsChunkRestoresValuesExactly)
+{
+    PluginInstance instance(*session, 2, 48000.0f);
+    ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
+    ASSERT_EQ(instance.setFromText("midClean", "47.13"), AAX_SUCCESS);
+    ASSERT_EQ(instance.reinitialize(44100.0f), AAX_SUCCESS);
+    const SavedChunk saved = instance.effect().saveChunk(kControlsChunk);
+    ASSERT_EQ(instance.setNormalized("midClean", 0.1), AAX_SUCCESS);
+    ASSERT_EQ(instance.effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
+    instance.answerRequests();
+    AAX_CBoolean equal = 0;
+    ASSERT_EQ(instance.effect()->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
+    EXPECT_EQ(equal, 1);
 }
