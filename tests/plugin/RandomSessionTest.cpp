@@ -208,10 +208,10 @@ private:
             newInstance(mDraw.chance(0.5) ? 1 : 2, mDraw.pick(kSampleRates));
         else if (roll < 90)
             reinitialize();
-        else if (roll < 97)
+        else if (roll < 99)
             timer();
         else
-            window();
+            window(); // the slowest step by far: tens of milliseconds
     }
 
     // --- Instances ---
