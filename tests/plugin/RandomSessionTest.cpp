@@ -6,7 +6,8 @@
 // after each step and the reference ledger at the end.
 //
 // The seed is printed; CORVALE_SESSION_SEED and CORVALE_SESSION_STEPS replay
-// a session (or run a longer one): the sequence depends on nothing but them.
+// a session (or run a longer one): the sequence depends on nothing but them
+// and, for the window steps, on whether there is a display (DISPLAY set).
 
 #include "HostFixture.h"
 
@@ -205,7 +206,12 @@ private:
         else if (roll < 86)
             changeBlockSize();
         else if (roll < 88)
-            newInstance(mDraw.chance(0.5) ? 1 : 2, mDraw.pick(kSampleRates));
+        {
+            // One draw per statement: the order of a call's arguments is
+            // unspecified, and a seed must give the same session everywhere.
+            const int32_t channels = mDraw.chance(0.5) ? 1 : 2;
+            newInstance(channels, mDraw.pick(kSampleRates));
+        }
         else if (roll < 90)
             reinitialize();
         else if (roll < 99)
@@ -267,7 +273,7 @@ private:
     void expectNear(const std::string& id, double expected, const std::string& what)
     {
         // Values snap to the parameter's 0.01 steps of 0..100 (1e-4 of the
-        // normalised range); the host's answers keep six decimals.
+        // normalised range).
         const double actual = mInstance->normalized(id);
         if (!(std::abs(actual - expected) <= 0.5e-4 + 1e-6))
             fail(what + ": " + id + " is " + text(actual) + ", expected " + text(expected));
@@ -490,10 +496,12 @@ private:
                     channel[i] = sign * level;
                     break;
                 case Signal::Denormal:
-                    channel[i] = (mDraw.chance(0.5) ? 1.0f : -1.0f) *
-                                 std::numeric_limits<float>::denorm_min() *
-                                 static_cast<float>(1 + mDraw.below(1000));
+                {
+                    const float denormal =
+                        std::numeric_limits<float>::denorm_min() * static_cast<float>(1 + mDraw.below(1000));
+                    channel[i] = mDraw.chance(0.5) ? denormal : -denormal;
                     break;
+                }
                 case Signal::Impulse:
                     channel[i] = i == at ? sign : 0.0f;
                     break;
@@ -573,11 +581,13 @@ private:
 
     void window()
     {
+        // Drawn first, so that a session without a display draws what one
+        // with a display does, window steps aside.
+        const bool destroy = mDraw.chance(0.5);
         if (!mWindows)
             return timer();
         if (mView && mView->isOpen())
         {
-            const bool destroy = mDraw.chance(0.5);
             note(std::string("window close") + (destroy ? " and release the GUI" : ""));
             if (mView->close() != AAX_SUCCESS)
                 fail("closing the window failed");
