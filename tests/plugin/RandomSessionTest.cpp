@@ -46,11 +46,13 @@ namespace
 // g is at most 10^(3 * 0.15 / 20) = 1.0532 (every cut at full depth). The
 // cuts' output w is bounded by the sum of the magnitudes of the cascade's
 // impulse response times the input's peak: at most 3.00 for every setting
-// from 44.1 to 192 kHz (full cut at 192 kHz; 2.77 at 44.1 kHz). Settings
-// that change while the filters ring switch coefficients under the state of
-// the old ones, which adds a transient of its own; twice the static figure
-// holds for those with room to spare (the worst ratio a long run reaches is
-// printed at the end of each session).
+// from 44.1 to 192 kHz (full cut at 192 kHz; 2.77 at 44.1 kHz), so a
+// steady setting gives at most 3.16 times the input's peak. Settings that
+// change while the filters ring switch coefficients under the state of the
+// old ones, which adds a transient of its own; twice the steady figure
+// leaves room for that (ten sessions of 200000 steps reached 3.32; each
+// session prints the worst ratio it saw). The input's peak is taken over the
+// instance's life: the filters' state carries over from block to block.
 constexpr double kMakeUpGainMax = 1.0532;
 constexpr double kCascadeGainMax = 3.0;
 constexpr double kSwitchingHeadroom = 2.0;
@@ -533,8 +535,15 @@ private:
                     mPeakInput = std::max(mPeakInput, static_cast<double>(std::abs(x)));
             }
             const bool bypassed = mInstance->normalized(mBypassID) > 0.5;
+            const bool dry = !bypassed && mInstance->normalized("mix") == 0.0;
+            const bool neutral =
+                dry && std::all_of(mProcessorIDs.begin(), mProcessorIDs.end(),
+                                   [&](const std::string& id)
+                                   { return id == "mix" || mInstance->normalized(id) == 0.0; });
             mInstance->process(in, out, mBlockSize);
             checkOutput(input, output, bypassed);
+            if (dry)
+                checkDry(input, output, neutral);
             // Not bypassed, a cut changes noise at least through its make-up
             // gain.
             if (!bypassed && signal == Signal::Noise && mBlockSize >= 16 && output == input &&
@@ -563,6 +572,27 @@ private:
                     return fail("output " + text(y) + " beyond the bound " + text(bound) + where);
                 if (mPeakInput > 0.0)
                     mWorstRatio = std::max(mWorstRatio, std::abs(y) / mPeakInput);
+            }
+    }
+
+    // With no mix the output is the input times the make-up gain, sample by
+    // sample, and the input itself when no band cuts (a subnormal input may
+    // come out as zero: the processor flushes them).
+    void checkDry(const std::vector<std::vector<float>>& input, const std::vector<std::vector<float>>& output,
+                  bool neutral)
+    {
+        for (size_t c = 0; c < output.size(); ++c)
+            for (size_t i = 0; i < output[c].size(); ++i)
+            {
+                const float x = input[c][i], y = output[c][i];
+                const bool subnormal = x != 0.0f && std::abs(x) < std::numeric_limits<float>::min();
+                const std::string where = " at channel " + std::to_string(c) + " sample " + std::to_string(i);
+                if (neutral && y != x && !(subnormal && y == 0.0f))
+                    return fail("with no mix and no cut the output " + text(y) + " differs from the input " +
+                                text(x) + where);
+                if (std::abs(y) > kMakeUpGainMax * std::abs(x))
+                    return fail("with no mix the output " + text(y) +
+                                " is beyond the make-up gain of the input " + text(x) + where);
             }
     }
 
