@@ -515,21 +515,26 @@ private:
         static const std::array<const char*, 5> names{"silence", "noise", "dc", "denormal", "impulse"};
         const auto signal = static_cast<Signal>(mDraw.below(names.size()));
         const size_t blocks = 1 + mDraw.below(4);
+        // Hosts may hand the same buffers for input and output.
+        const bool inPlace = mDraw.chance(0.2);
         note(std::string("process ") + names[static_cast<size_t>(signal)] + " " + std::to_string(blocks) +
-             " x " + std::to_string(mBlockSize));
+             " x " + std::to_string(mBlockSize) + (inPlace ? " in place" : ""));
         const auto channels = static_cast<size_t>(mInstance->channels());
         std::vector<std::vector<float>> input(channels, std::vector<float>(static_cast<size_t>(mBlockSize)));
         std::vector<std::vector<float>> output = input;
         for (size_t b = 0; b < blocks && mFailure.empty(); ++b)
         {
             fill(signal, input);
-            for (auto& channel : output)
-                std::fill(channel.begin(), channel.end(), 12345.0f); // what a host's buffer may hold
+            if (inPlace)
+                output = input;
+            else
+                for (auto& channel : output)
+                    std::fill(channel.begin(), channel.end(), 12345.0f); // what a host's buffer may hold
             const float* in[PluginInstance::kMaxChannels] = {};
             float* out[PluginInstance::kMaxChannels] = {};
             for (size_t c = 0; c < channels; ++c)
             {
-                in[c] = input[c].data();
+                in[c] = inPlace ? output[c].data() : input[c].data();
                 out[c] = output[c].data();
                 for (const float x : input[c])
                     mPeakInput = std::max(mPeakInput, static_cast<double>(std::abs(x)));
