@@ -1,4 +1,4 @@
-# make demo   - install what is missing, build, run the main job
+# make demo   - install what is missing, build the plug-in and corvale-host, run the main job through them
 # make test   - install what is missing, build Release, ASan+UBSan and TSan, run all tests
 # make bench  - install what is missing, build Release, run the benchmarks
 # make sessions - one long random host session (SESSION_STEPS, SESSION_SEED to replay)
@@ -29,9 +29,10 @@ $(BUILD)/tsan/.configured: CMakeLists.txt | deps
 	$(call CMAKE_CONFIGURE,tsan,RelWithDebInfo,thread)
 	@touch $@
 
+# The plug-in library, the command-line host, and the demo's own steps.
 demo: deps $(BUILD)/release/.configured
-	cmake --build $(BUILD)/release -j $(JOBS) --target corvale_demo
-	$(BUILD)/release/tools/corvale_demo $(BUILD)/demo
+	cmake --build $(BUILD)/release -j $(JOBS) --target corvale_plugin corvale-host corvale_demo
+	tools/demo/run-demo $(BUILD)/release $(BUILD)/demo
 
 test: test-release test-asan test-tsan bench-smoke
 

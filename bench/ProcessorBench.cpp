@@ -148,6 +148,17 @@ public:
                 std::printf("%-10s %6s %14.3f %14.3f %8.3f\n", kind, block, p->second, r->second,
                             p->second / r->second);
             }
+
+        // The loaded plug-in's audio path (PluginBench.cpp) against processBlock.
+        std::printf("\nhost path vs processBlock, ns per stereo sample, 48 kHz\n");
+        std::printf("%6s %14s %14s %8s\n", "block", "host path ns", "direct ns", "ratio");
+        for (const char* block : {"64", "512"})
+        {
+            const auto h = nsPerSample.find(std::string("hostPath/") + block);
+            const auto d = nsPerSample.find(std::string("directPath/") + block);
+            if (h != nsPerSample.end() && d != nsPerSample.end())
+                std::printf("%6s %14.3f %14.3f %8.3f\n", block, h->second, d->second, h->second / d->second);
+        }
     }
 
 private:

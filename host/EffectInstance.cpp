@@ -51,9 +51,9 @@ AAX_Result EffectInstance::uninitialize()
 
 size_t EffectInstance::answerSetValueRequests()
 {
-    const auto requests = mController->automationDelegate().takeSetValueRequests();
+    const auto requests = mController->takeSetValueRequests();
     for (const auto& request : requests)
-        mEffect->UpdateParameterNormalizedValue(request.parameterID.c_str(), request.value,
+        mEffect->UpdateParameterNormalizedValue(request.id.c_str(), request.value,
                                                 AAX_eUpdateSource_Parameter);
     return requests.size();
 }

@@ -60,10 +60,10 @@ public:
     AAX_Result initialize();
     AAX_Result uninitialize();
 
-    // Reports every set-value request the object posted to this instance's
-    // automation delegate since the last call back to the object, in order,
-    // as UpdateParameterNormalizedValue with the value the object asked for,
-    // as a host answers. Answers the number of requests.
+    // Reports every set-value request that this instance's automation
+    // delegate received since the last call back to the object, in order, as
+    // UpdateParameterNormalizedValue with the value asked for. Answers the
+    // number of requests.
     size_t answerSetValueRequests();
 
     // GetChunkSize, then GetChunk into a buffer of that size. The record's

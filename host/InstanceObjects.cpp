@@ -33,11 +33,11 @@ void put(T* out, V value)
 // --- Controller ---
 
 Controller::Controller(Host& host)
-    : HostObject(host, "Controller"), mSettings(std::make_shared<InstanceSettings>())
+    : HostObject(host, "Controller"), mAutomation(new AutomationDelegate(host)),
+      mSettings(std::make_shared<InstanceSettings>())
 {
-    mAutomationDelegate = new AutomationDelegate(host);
     for (IACFUnknown* const part :
-         {(new PageTableController(host))->asUnknown(), mAutomationDelegate->asUnknown(),
+         {(new PageTableController(host))->asUnknown(), mAutomation->asUnknown(),
           (new Transport(host, mSettings))->asUnknown(), (new TransportControl(host))->asUnknown(),
           (new HostProcessorDelegate(host))->asUnknown()})
     {
@@ -131,6 +131,11 @@ std::vector<Controller::Packet> Controller::takePostedPackets()
 {
     const std::lock_guard<std::mutex> lock(mPacketMutex);
     return std::exchange(mPostedPackets, {});
+}
+
+std::vector<SetValueRequest> Controller::takeSetValueRequests()
+{
+    return mAutomation->takeSetValueRequests();
 }
 
 AAX_Result Controller::GetCurrentMeterValue(AAX_CTypeID meterID, float* value)
@@ -281,15 +286,15 @@ AAX_Result AutomationDelegate::PostSetValueRequest(AAX_CParamID parameterID, dou
     if (result == AAX_SUCCESS)
     {
         const std::lock_guard<std::mutex> lock(mRequestMutex);
-        mSetValueRequests.push_back({textOf(parameterID), normalizedValue});
+        mRequests.push_back({textOf(parameterID), normalizedValue});
     }
     return result;
 }
 
-std::vector<AutomationDelegate::SetValueRequest> AutomationDelegate::takeSetValueRequests()
+std::vector<SetValueRequest> AutomationDelegate::takeSetValueRequests()
 {
     const std::lock_guard<std::mutex> lock(mRequestMutex);
-    return std::exchange(mSetValueRequests, {});
+    return std::exchange(mRequests, {});
 }
 
 AAX_Result AutomationDelegate::PostCurrentValue(AAX_CParamID parameterID, double normalizedValue)

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace corvale::host
@@ -42,10 +43,17 @@ struct InstanceSettings
     int64_t hdTimeCodeOffset = 200;
 };
 
-class AutomationDelegate;
-
 struct ControllerInterfaces : AAX_IACFController_V3, IACFComponentFactory
 {
+};
+
+class AutomationDelegate;
+
+// A value the plug-in asked the host to set.
+struct SetValueRequest
+{
+    std::string id;
+    double value;
 };
 
 // The controller. Queries it does not answer itself go to its parts, each
@@ -103,15 +111,16 @@ public:
     };
     // The packets posted successfully since the last call, in order.
     std::vector<Packet> takePostedPackets();
-    // The automation delegate among the controller's parts.
-    AutomationDelegate& automationDelegate() noexcept { return *mAutomationDelegate; }
+    // The set-value requests this instance's automation delegate answered
+    // with success since the last call, in order.
+    std::vector<SetValueRequest> takeSetValueRequests();
 
 private:
+    AutomationDelegate* mAutomation;
     std::shared_ptr<InstanceSettings> mSettings;
     std::mutex mPacketMutex;
     std::vector<Packet> mPostedPackets;
     std::vector<IACFUnknown*> mParts;
-    AutomationDelegate* mAutomationDelegate = nullptr;
 };
 
 class PageTableController
@@ -152,21 +161,11 @@ public:
     AAX_Result PostReleaseRequest(AAX_CParamID parameterID) override;
     AAX_Result GetTouchState(AAX_CParamID parameterID, AAX_CBoolean* touched) override;
 
-    // A set-value request this delegate accepted: the parameter and the
-    // value, exactly as the plug-in asked for it.
-    struct SetValueRequest
-    {
-        std::string parameterID;
-        double value;
-    };
-    // The requests accepted since the last call, in order. Each instance's
-    // controller has a delegate of its own, so a host answers every instance
-    // its own requests, however many instances share the host's log.
     std::vector<SetValueRequest> takeSetValueRequests();
 
 private:
     std::mutex mRequestMutex;
-    std::vector<SetValueRequest> mSetValueRequests;
+    std::vector<SetValueRequest> mRequests;
 };
 
 class Transport : public HostObject<AAX_IACFTransport_V5, Answers<AAX_IACFTransport, IID_IAAXTransportV1>,

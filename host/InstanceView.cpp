@@ -50,28 +50,26 @@ InstanceView::InstanceView(Host& host, HostSession& session)
 {
     if (!mEffectObject || !mGuiObject)
         throw std::runtime_error("the plug-in made no effect or GUI object");
-    mEffect = std::make_unique<EffectInstance>(host, mEffectObject.get());
-    if (!*mEffect || mEffect->initialize() != AAX_SUCCESS)
+    mOwnedEffect = std::make_unique<EffectInstance>(host, mEffectObject.get());
+    if (!*mOwnedEffect || mOwnedEffect->initialize() != AAX_SUCCESS)
         throw std::runtime_error("the effect object did not initialise");
-    mEffectInUse = mEffect.get();
-    makeGui(session);
+    mEffect = mOwnedEffect.get();
+    initializeGui();
 }
 
-InstanceView::InstanceView(Host& host, HostSession& session, EffectInstance& effect)
-    : mHost(host), mEffectInUse(&effect)
+InstanceView::InstanceView(Host& host, HostSession& session, EffectInstance& borrowedEffect)
+    : mHost(host), mGuiObject(session.createObject(1)), mEffect(&borrowedEffect)
 {
-    makeGui(session);
+    if (!mGuiObject)
+        throw std::runtime_error("the plug-in made no GUI object");
+    initializeGui();
 }
 
-void InstanceView::makeGui(HostSession& session)
+void InstanceView::initializeGui()
 {
-    if (!mGuiObject)
-        mGuiObject = session.createObject(1);
-    if (!mGuiObject)
-        throw std::runtime_error("the plug-in made no effect or GUI object");
     mGuiController = new InstanceController(mHost);
     mGuiController->AddRef();
-    mGuiController->setEffectParameters(mEffectInUse->get());
+    mGuiController->setEffectParameters(mEffect->get());
     mGui = std::make_unique<GuiDriver>(mHost, mGuiObject.get());
     if (mGui->refused() || mGui->initialize(mGuiController->asUnknown()) != AAX_SUCCESS)
         throw std::runtime_error("the GUI object did not initialise");
@@ -91,7 +89,7 @@ InstanceView::~InstanceView()
     mGuiObject.Release();
     if (mGuiController != nullptr)
         mGuiController->Release();
-    mEffect.reset();
+    mOwnedEffect.reset();
     mEffectObject.Release();
 }
 
@@ -138,9 +136,9 @@ AAX_Result InstanceView::close()
 
 void InstanceView::service()
 {
-    mEffectInUse->answerSetValueRequests();
+    mEffect->answerSetValueRequests();
     mGui->gui()->TimerWakeup();
-    mEffectInUse->get()->TimerWakeup();
+    mEffect->get()->TimerWakeup();
     if (mWindow)
         mWindow->processEvents();
 }

@@ -38,13 +38,14 @@ public:
     // registered. Throws std::runtime_error when an object is missing or
     // refuses to initialise.
     InstanceView(Host& host, HostSession& session);
-    // A view of an instance the host already runs: only the GUI object is
-    // made, and its controller hands it this initialised effect object, which
-    // must outlive the view.
-    InstanceView(Host& host, HostSession& session, EffectInstance& effect);
+    // A view on an effect object that the caller has made and initialised
+    // (a PluginInstance's, whose audio then follows the view): only the GUI
+    // object is made here. The effect is borrowed: it must outlive the view,
+    // and the view neither uninitialises nor releases it.
+    InstanceView(Host& host, HostSession& session, EffectInstance& borrowedEffect);
     // Closes the window first when it is open (the GUI is detached before
     // anything it may use goes), then uninitialises and releases the GUI
-    // object, then the effect object.
+    // object, then the effect object when it is the view's own.
     ~InstanceView();
     InstanceView(const InstanceView&) = delete;
     InstanceView& operator=(const InstanceView&) = delete;
@@ -67,7 +68,7 @@ public:
     // Services for a while.
     void serviceFor(int32_t milliseconds);
 
-    EffectInstance& effect() noexcept { return *mEffectInUse; }
+    EffectInstance& effect() noexcept { return *mEffect; }
     GuiDriver& gui() noexcept { return *mGui; }
     HostWindow* window() noexcept { return mWindow.get(); }
     ViewContainer* container() noexcept { return mContainer; }
@@ -75,13 +76,15 @@ public:
     AAX_Point viewSize() const noexcept { return mViewSize; }
 
 private:
-    void makeGui(HostSession& session);
+    // Makes the GUI object's controller (answering with the effect object)
+    // and initialises the GUI object with it.
+    void initializeGui();
 
     Host& mHost;
     ACFPtr<IACFUnknown> mEffectObject;
     ACFPtr<IACFUnknown> mGuiObject;
-    std::unique_ptr<EffectInstance> mEffect; // empty when the effect is borrowed
-    EffectInstance* mEffectInUse = nullptr;
+    std::unique_ptr<EffectInstance> mOwnedEffect;
+    EffectInstance* mEffect = nullptr; // the owned one or a borrowed one
     InstanceController* mGuiController = nullptr;
     std::unique_ptr<GuiDriver> mGui;
     std::unique_ptr<HostWindow> mWindow;

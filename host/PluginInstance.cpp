@@ -206,6 +206,16 @@ void PluginInstance::answerRequests()
     generateCoefficients();
 }
 
+AAX_Result PluginInstance::beginGesture(const std::string& id)
+{
+    return (*mEffect)->UpdateParameterTouch(id.c_str(), 1);
+}
+
+AAX_Result PluginInstance::endGesture(const std::string& id)
+{
+    return (*mEffect)->UpdateParameterTouch(id.c_str(), 0);
+}
+
 std::vector<AAX_CTypeID> PluginInstance::chunkIDs() const
 {
     int32_t count = 0;
@@ -218,6 +228,40 @@ std::vector<AAX_CTypeID> PluginInstance::chunkIDs() const
             ids.push_back(id);
     }
     return ids;
+}
+
+std::vector<SavedChunk> PluginInstance::saveChunks() const
+{
+    std::vector<SavedChunk> chunks;
+    for (const AAX_CTypeID id : chunkIDs())
+        chunks.push_back(mEffect->saveChunk(id));
+    return chunks;
+}
+
+AAX_Result PluginInstance::restoreChunks(const std::vector<SavedChunk>& chunks)
+{
+    AAX_Result result = AAX_SUCCESS;
+    for (const auto& chunk : chunks)
+    {
+        const AAX_Result restored = mEffect->restoreChunk(chunk.record()->fChunkID, chunk);
+        if (result == AAX_SUCCESS)
+            result = restored;
+    }
+    answerRequests();
+    return result;
+}
+
+AAX_Result PluginInstance::compareChunk(const SavedChunk& chunk, bool* equal) const
+{
+    AAX_CBoolean isEqual = 0;
+    const AAX_Result result = (*mEffect)->CompareActiveChunk(chunk.record(), &isEqual);
+    *equal = result == AAX_SUCCESS && isEqual != 0;
+    return result;
+}
+
+AAX_Result PluginInstance::uninitialize()
+{
+    return mEffect->uninitialize();
 }
 
 AAX_Result PluginInstance::generateCoefficients()

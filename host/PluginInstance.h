@@ -78,9 +78,24 @@ public:
     // Answers whatever set-value requests the plug-in has posted (a gesture
     // from its editor, a restored chunk), then makes a coefficient request.
     void answerRequests();
+    // A host control's gesture: the host tells the plug-in that the
+    // parameter is touched, sets values, and tells it that it is released.
+    AAX_Result beginGesture(const std::string& id);
+    AAX_Result endGesture(const std::string& id);
 
     // --- State (main thread) ---
     std::vector<AAX_CTypeID> chunkIDs() const;
+    // Every chunk the plug-in lists, saved in its order.
+    std::vector<SavedChunk> saveChunks() const;
+    // Restores the chunks in order, then answers the set-value requests the
+    // restoring posted. Answers the first failure, or success.
+    AAX_Result restoreChunks(const std::vector<SavedChunk>& chunks);
+    // CompareActiveChunk of one saved chunk; equal is false when it fails.
+    AAX_Result compareChunk(const SavedChunk& chunk, bool* equal) const;
+
+    // Uninitialises the effect-parameters object, as a host does before
+    // releasing it (destruction does it too when it was not done).
+    AAX_Result uninitialize();
 
     // --- Audio ---
     // Main thread: asks the plug-in for coefficients, which posts the packets

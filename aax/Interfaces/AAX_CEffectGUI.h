@@ -88,6 +88,10 @@ protected:
     void* GetViewContainerPtr() const;
 
 private:
+    // Lets go of the view container, effect parameters, controller and
+    // transport, without calling a hook.
+    void ReleaseHostObjects() noexcept;
+
     std::unique_ptr<AAX_VController> mController;
     ACFPtr<AAX_IEffectParameters> mEffectParameters;
     std::unique_ptr<AAX_VViewContainer> mViewContainer;

@@ -16,6 +16,7 @@
 #include "AAX_CString.h"
 #include "AAX_IPageTable.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -119,12 +120,14 @@ public:
         for (auto* parameter : extra)
             mParameterManager.AddParameter(parameter);
         extra.clear();
+        hook("EffectInit"); // half-way, as a failing set-up throws
         return effectInitResult;
     }
 
     // Scripted parameter count: a failing answer, or a count of its own.
     AAX_Result GetNumberOfParameters(int32_t* count) const override
     {
+        hook("GetNumberOfParameters");
         if (countResult != AAX_SUCCESS)
             return countResult;
         if (countOverride >= 0)
@@ -137,12 +140,29 @@ public:
 
     AAX_Result UpdatePageTable(uint32_t type, int32_t pageSize, AAX_IPageTable& table) const override
     {
+        hook("UpdatePageTable");
         pageTableHooks.push_back({type, pageSize});
         int32_t pages = -1;
         table.GetNumPages(&pages);
         return AAX_ERROR_PLUGIN_BEGIN;
     }
     using AAX_CEffectParameters::UpdatePageTable;
+
+    AAX_Result Uninitialize() override
+    {
+        ++uninitializes;
+        return AAX_CEffectParameters::Uninitialize();
+    }
+    AAX_Result GetParameterNormalizedValue(AAX_CParamID id, double* value) const override
+    {
+        hook("GetParameterNormalizedValue");
+        return AAX_CEffectParameters::GetParameterNormalizedValue(id, value);
+    }
+    AAX_Result GetParameter(AAX_CParamID id, AAX_IParameter** parameter) override
+    {
+        hook("GetParameter");
+        return AAX_CEffectParameters::GetParameter(id, parameter);
+    }
 
     AAX_IParameter* parameter(const char* id) { return mParameterManager.GetParameterByID(id); }
     float value(const char* id)
@@ -161,6 +181,11 @@ public:
     bool withBypass = true;
     std::vector<AAX_IParameter*> extra; // added, and owned, by the next EffectInit
     AAX_Result effectInitResult = AAX_SUCCESS;
+    // Called with the name of each hook of this class as it runs; a test
+    // makes a hook throw through it. EffectInit calls it after adding the
+    // parameters and packets.
+    std::function<void(const std::string&)> hook = [](const std::string&) {};
+    int uninitializes = 0;
     AAX_Result countResult = AAX_SUCCESS;
     int32_t countOverride = -1;
     int effectInits = 0;

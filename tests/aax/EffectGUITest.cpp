@@ -13,7 +13,9 @@
 #include "AAX_ITransport.h"
 #include "AAX_IViewContainer.h"
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using corvale::host::InstanceController;
@@ -54,12 +56,18 @@ class RecordingGUI : public AAX_CEffectGUI
 public:
     RecordingGUI(corvale::host::Host& h, std::vector<std::string>& record) : events(record), host(h) {}
 
-    void CreateViewContents() override { events.push_back("CreateViewContents"); }
-    void CreateViewContainer() override { events.push_back("CreateViewContainer " + attached()); }
-    void DeleteViewContainer() override { events.push_back("DeleteViewContainer " + attached()); }
+    void CreateViewContents() override { record("CreateViewContents", "CreateViewContents"); }
+    void CreateViewContainer() override
+    {
+        record("CreateViewContainer", "CreateViewContainer " + attached());
+    }
+    void DeleteViewContainer() override
+    {
+        record("DeleteViewContainer", "DeleteViewContainer " + attached());
+    }
     AAX_Result ParameterUpdated(AAX_CParamID id) override
     {
-        events.push_back(std::string("ParameterUpdated ") + id);
+        record("ParameterUpdated", std::string("ParameterUpdated ") + id);
         return AAX_SUCCESS;
     }
 
@@ -71,8 +79,15 @@ public:
     using AAX_CEffectGUI::Transport;
 
     std::vector<std::string>& events;
+    std::string throwingHook; // the hook that throws, after it is recorded
 
 private:
+    void record(const std::string& hook, std::string event)
+    {
+        events.push_back(std::move(event));
+        if (hook == throwingHook)
+            throw std::runtime_error(hook);
+    }
     std::string attached()
     {
         if (GetViewContainer() == nullptr)
@@ -346,4 +361,54 @@ TEST_F(EffectGUI, HostDrivesTheObjectThroughItsInterface)
                               kFiveUpdates,
                               {"DeleteViewContainer 3/window refs 0"}}));
     EXPECT_EQ(gui->GetRefCount(), 1);
+}
+
+// A view hook that throws: the host gets an error answer, the throw is
+// traced, and the GUI object is left as if the call had not been made.
+TEST_F(EffectGUI, ThrowingViewHooksAreAnsweredAndLeaveNothingAttached)
+{
+    AAX_CHostServices::Set(host.unknown());
+    gui->throwingHook = "CreateViewContents";
+    EXPECT_EQ(guiRef->Initialize(controller->asUnknown()), AAX_ERROR_UNKNOWN_EXCEPTION);
+    EXPECT_EQ(gui->Controller(), nullptr);
+    EXPECT_EQ(gui->Transport(), nullptr);
+    EXPECT_EQ(gui->GetEffectParameters(), nullptr);
+    EXPECT_EQ(effect->GetRefCount(), 1);
+
+    for (const char* hook : {"CreateViewContainer", "ParameterUpdated"})
+    {
+        SCOPED_TRACE(hook);
+        gui->throwingHook.clear();
+        ASSERT_EQ(guiRef->Initialize(controller->asUnknown()), AAX_SUCCESS);
+        events.clear();
+        gui->throwingHook = hook;
+        EXPECT_EQ(guiRef->SetViewContainer(containerA->asUnknown()), AAX_ERROR_UNKNOWN_EXCEPTION);
+        // The view is taken out again, while the wrapper still exists.
+        EXPECT_EQ(events.back(), "DeleteViewContainer 3/window refs 0");
+        EXPECT_EQ(gui->GetViewContainer(), nullptr);
+        EXPECT_EQ(host.ledger().references("ViewContainerA"), 1);
+    }
+
+    // A throwing detach still drops the container; so does Uninitialize.
+    gui->throwingHook.clear();
+    ASSERT_EQ(guiRef->SetViewContainer(containerA->asUnknown()), AAX_SUCCESS);
+    gui->throwingHook = "DeleteViewContainer";
+    EXPECT_EQ(guiRef->SetViewContainer(nullptr), AAX_ERROR_UNKNOWN_EXCEPTION);
+    EXPECT_EQ(gui->GetViewContainer(), nullptr);
+    gui->throwingHook.clear();
+    ASSERT_EQ(guiRef->SetViewContainer(containerA->asUnknown()), AAX_SUCCESS);
+    gui->throwingHook = "DeleteViewContainer";
+    EXPECT_EQ(guiRef->Uninitialize(), AAX_ERROR_UNKNOWN_EXCEPTION);
+    EXPECT_EQ(gui->GetViewContainer(), nullptr);
+    EXPECT_EQ(gui->Controller(), nullptr);
+    EXPECT_EQ(effect->GetRefCount(), 1);
+    EXPECT_EQ(host.ledger().references("ViewContainerA"), 1);
+
+    const std::vector<std::string> expected = {
+        "AAX_CEffectGUI::Initialize exception caught: CreateViewContents",
+        "AAX_CEffectGUI::SetViewContainer exception caught: CreateViewContainer",
+        "AAX_CEffectGUI::SetViewContainer exception caught: ParameterUpdated",
+        "AAX_CEffectGUI::SetViewContainer exception caught: DeleteViewContainer",
+        "AAX_CEffectGUI::SetViewContainer exception caught: DeleteViewContainer"};
+    EXPECT_EQ(traces(), expected);
 }

@@ -7,6 +7,8 @@
 #include "AAX_Errors.h"
 
 #include <algorithm>
+#include <random>
+#include <vector>
 
 using namespace corvale::host;
 
@@ -17,6 +19,27 @@ namespace
 // Each share of differing pixels allowed between the window and the editor
 // rendered directly: the same drawing, through another image path.
 constexpr double kSameFace = 0.002;
+
+// The output of the same noise through the instance, 4096 frames in blocks
+// of 512.
+std::vector<std::vector<float>> render(PluginInstance& instance)
+{
+    constexpr int32_t kFrames = 4096, kBlock = 512;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
+    std::vector<std::vector<float>> input(2, std::vector<float>(kFrames));
+    for (auto& channel : input)
+        for (auto& s : channel)
+            s = sample(random);
+    auto output = input;
+    for (int32_t start = 0; start < kFrames; start += kBlock)
+    {
+        const float* in[2] = {input[0].data() + start, input[1].data() + start};
+        float* out[2] = {output[0].data() + start, output[1].data() + start};
+        instance.process(in, out, kBlock);
+    }
+    return output;
+}
 } // namespace
 
 TEST_F(PluginWindow, OpensAtTheViewSizeAndShowsTheEditorRenderedDirectly)
@@ -81,11 +104,14 @@ TEST_F(PluginWindow, AutomationMovesTheKnobAndItsLabel)
 
 // A knob dragged with the pointer reaches the host as one gesture through
 // the automation delegate: begin, values, end, in that order; the host's
-// answers leave the effect at the last value.
+// answers leave the effect at the last value, and that value is what the
+// instance's audio plays: the same samples as an instance set to it
+// directly. The window is a view on the instance that runs the audio.
 TEST_F(PluginWindow, ADraggedKnobReachesTheHostAsOneGesture)
 {
     const auto& mid = kFaceControls[1];
-    auto* const shown = openWithLabelShown(mid.knobX, mid.knobY);
+    PluginInstance& instance = newInstance();
+    auto* const shown = openWithLabelShown(mid.knobX, mid.knobY, &instance.effect());
     ASSERT_NE(shown, nullptr);
     auto& view = *shown;
 
@@ -110,8 +136,17 @@ TEST_F(PluginWindow, ADraggedKnobReachesTheHostAsOneGesture)
     const std::string last = seen[seen.size() - 2];
     double value = 0.0;
     ASSERT_EQ(view.effect()->GetParameterNormalizedValue("midClean", &value), AAX_SUCCESS);
-    EXPECT_NEAR(value, std::stod(last.substr(last.rfind(' ') + 1)), 1e-5) << "the host keeps six decimals";
+    const double lastValue = std::stod(last.substr(last.rfind(' ') + 1));
+    EXPECT_NEAR(value, lastValue, 1e-5) << "the host keeps six decimals";
     EXPECT_GT(value, 0.0);
+
+    instance.answerRequests();
+    PluginInstance& setDirectly = newInstance();
+    ASSERT_EQ(setDirectly.setNormalized("midClean", lastValue), AAX_SUCCESS);
+    PluginInstance& untouched = newInstance();
+    const auto dragged = render(instance);
+    EXPECT_TRUE(dragged == render(setDirectly)) << "the last value is the one heard";
+    EXPECT_FALSE(dragged == render(untouched)) << "the drag is heard";
 }
 
 // A value typed into a knob's label reaches the host as one gesture.

@@ -38,6 +38,7 @@ void PluginWindowFixture::TearDown()
         XFlush(display);
     }
     views.clear();
+    instances.clear();
     if (session)
     {
         EXPECT_EQ(session->close(), 0) << "objects still alive";
@@ -48,21 +49,22 @@ void PluginWindowFixture::TearDown()
     HostFixture::TearDown();
 }
 
-InstanceView& PluginWindowFixture::newView()
+InstanceView& PluginWindowFixture::newView(EffectInstance* borrowed)
 {
-    views.push_back(std::make_unique<InstanceView>(host, *session));
+    views.push_back(borrowed != nullptr ? std::make_unique<InstanceView>(host, *session, *borrowed)
+                                        : std::make_unique<InstanceView>(host, *session));
     return *views.back();
 }
 
-InstanceView* PluginWindowFixture::openPainted()
+InstanceView* PluginWindowFixture::openPainted(EffectInstance* borrowed)
 {
-    auto& view = newView();
+    auto& view = newView(borrowed);
     return view.open() == AAX_SUCCESS && view.serviceUntilPainted() ? &view : nullptr;
 }
 
-InstanceView* PluginWindowFixture::openWithLabelShown(int32_t x, int32_t y)
+InstanceView* PluginWindowFixture::openWithLabelShown(int32_t x, int32_t y, EffectInstance* borrowed)
 {
-    auto* const view = openPainted();
+    auto* const view = openPainted(borrowed);
     if (view == nullptr)
         return nullptr;
     moveTo(*view, x, y);
@@ -70,6 +72,13 @@ InstanceView* PluginWindowFixture::openWithLabelShown(int32_t x, int32_t y)
         return nullptr;
     host.log().clear();
     return view;
+}
+
+PluginInstance& PluginWindowFixture::newInstance()
+{
+    instances.push_back(std::make_unique<PluginInstance>(*session, 2, 48000.0f));
+    EXPECT_EQ(instances.back()->initialize(), AAX_SUCCESS);
+    return *instances.back();
 }
 
 void PluginWindowFixture::moveTo(InstanceView& view, int32_t x, int32_t y)

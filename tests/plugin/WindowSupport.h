@@ -7,6 +7,7 @@
 
 #include "HostSession.h"
 #include "InstanceView.h"
+#include "PluginInstance.h"
 #include "Screenshot.h"
 
 #include <functional>
@@ -22,12 +23,17 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    corvale::host::InstanceView& newView();
+    // A view with objects of its own, or on an instance's borrowed effect.
+    corvale::host::InstanceView& newView(corvale::host::EffectInstance* borrowed = nullptr);
     // A new view opened and painted, or null when it did not paint.
-    corvale::host::InstanceView* openPainted();
+    corvale::host::InstanceView* openPainted(corvale::host::EffectInstance* borrowed = nullptr);
     // The same with the pointer moved to a point of the window and the value
     // label shown there; the call log is cleared then.
-    corvale::host::InstanceView* openWithLabelShown(int32_t x, int32_t y);
+    corvale::host::InstanceView* openWithLabelShown(int32_t x, int32_t y,
+                                                    corvale::host::EffectInstance* borrowed = nullptr);
+    // A stereo 48 kHz instance that runs audio, initialised; it goes after
+    // the views, which may borrow its effect.
+    corvale::host::PluginInstance& newInstance();
 
     // Moves the pointer to a point of the view's window; presses or releases
     // the first button; types text followed by Return.
@@ -55,6 +61,7 @@ protected:
     corvale::host::WindowPixels reference(const std::vector<std::string>& values, int hoveredKnob = -1) const;
 
     std::unique_ptr<corvale::host::HostSession> session;
+    std::vector<std::unique_ptr<corvale::host::PluginInstance>> instances;
     std::vector<std::unique_ptr<corvale::host::InstanceView>> views;
     _XDisplay* display = nullptr;
 };

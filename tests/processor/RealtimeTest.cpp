@@ -3,125 +3,21 @@
 // output stays finite, and once the other threads stop it settles at the
 // response of the final values.
 //
-// Allocations and locks are counted on the thread that arms the counters:
-// global operator new/delete are replaced here, and the link wraps malloc,
-// calloc, realloc, free and pthread_mutex_lock (so the framework's own heap
-// blocks and critical sections are seen too).
+// Allocations and locks are counted on the thread that arms the counters
+// (RealtimeCounting.h), the framework's own heap blocks and critical sections
+// too.
 
 #include "ProcessorTestSupport.h"
+#include "RealtimeCounting.h"
 #include "processor/Parameters.h"
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <thread>
 #include <vector>
-
-namespace
-{
-thread_local bool countingArmed = false;
-std::atomic<int> countedAllocations{0};
-std::atomic<int> countedFrees{0};
-std::atomic<int> countedLocks{0};
-
-void noteAllocation() noexcept
-{
-    if (countingArmed)
-        countedAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-void noteFree(void* p) noexcept
-{
-    if (countingArmed && p != nullptr)
-        countedFrees.fetch_add(1, std::memory_order_relaxed);
-}
-
-// Counts what the calling thread does while it lives.
-struct CountingScope
-{
-    CountingScope() { countingArmed = true; }
-    ~CountingScope() { countingArmed = false; }
-};
-} // namespace
-
-extern "C"
-{
-    void* __real_malloc(std::size_t);
-    void* __real_calloc(std::size_t, std::size_t);
-    void* __real_realloc(void*, std::size_t);
-    void __real_free(void*);
-    int __real_pthread_mutex_lock(pthread_mutex_t*);
-
-    void* __wrap_malloc(std::size_t size)
-    {
-        noteAllocation();
-        return __real_malloc(size);
-    }
-    void* __wrap_calloc(std::size_t count, std::size_t size)
-    {
-        noteAllocation();
-        return __real_calloc(count, size);
-    }
-    void* __wrap_realloc(void* p, std::size_t size)
-    {
-        noteAllocation();
-        return __real_realloc(p, size);
-    }
-    void __wrap_free(void* p)
-    {
-        noteFree(p);
-        __real_free(p);
-    }
-    int __wrap_pthread_mutex_lock(pthread_mutex_t* mutex)
-    {
-        if (countingArmed)
-            countedLocks.fetch_add(1, std::memory_order_relaxed);
-        return __real_pthread_mutex_lock(mutex);
-    }
-}
-
-void* operator new(std::size_t size)
-{
-    noteAllocation();
-    if (void* p = __real_malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return __real_malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return operator new(size, std::nothrow);
-}
-void operator delete(void* p) noexcept
-{
-    noteFree(p);
-    __real_free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    operator delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    operator delete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    operator delete(p);
-}
 
 namespace
 {
@@ -229,22 +125,22 @@ juce::AudioBuffer<float> tones(int numSamples, int offset, double rate)
 
 TEST(RealtimeCounters, SeeAllocationsAndLocksOnTheArmedThreadOnly)
 {
-    countedAllocations = 0;
-    countedLocks = 0;
+    resetRealtimeCounts();
     std::mutex mutex;
     {
         CountingScope counting;
-        delete new int(1);
+        int* volatile value = new int(1);
+        delete value;
         void* volatile block = std::malloc(16);
         std::free(block);
         mutex.lock();
         mutex.unlock();
     }
-    EXPECT_EQ(countedAllocations, 2);
-    EXPECT_EQ(countedLocks, 1);
+    EXPECT_EQ(realtimeCounts().allocations, 2);
+    EXPECT_EQ(realtimeCounts().locks, 1);
 
     std::thread([] { delete new int(2); }).join();
-    EXPECT_EQ(countedAllocations, 2);
+    EXPECT_EQ(realtimeCounts().allocations, 2);
 }
 
 TEST(Realtime, ProcessBlockNeitherAllocatesNorLocksWhileOthersChangeState)
@@ -255,9 +151,7 @@ TEST(Realtime, ProcessBlockNeitherAllocatesNorLocksWhileOthersChangeState)
 
     auto buffer = tones(64, 0, rate);
     juce::MidiBuffer midi;
-    countedAllocations = 0;
-    countedFrees = 0;
-    countedLocks = 0;
+    resetRealtimeCounts();
     {
         BusyHost host(processor);
         for (int block = 0; host.keepGoing(block); ++block)
@@ -266,9 +160,9 @@ TEST(Realtime, ProcessBlockNeitherAllocatesNorLocksWhileOthersChangeState)
             processor.processBlock(buffer, midi);
         }
     }
-    EXPECT_EQ(countedAllocations, 0);
-    EXPECT_EQ(countedFrees, 0);
-    EXPECT_EQ(countedLocks, 0);
+    EXPECT_EQ(realtimeCounts().allocations, 0);
+    EXPECT_EQ(realtimeCounts().frees, 0);
+    EXPECT_EQ(realtimeCounts().locks, 0);
 }
 
 TEST(Realtime, OutputStaysFiniteAndEndsAtTheFinalValues)

@@ -1,23 +1,22 @@
 #include "DemoSteps.h"
 
-#include "processor/Parameters.h"
-#include "processor/TWCorvaleAudioProcessor.h"
-
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int seconds = 4;
 constexpr int numSamples = static_cast<int>(sampleRate) * seconds;
-constexpr int blockSize = 512;
 constexpr std::array<double, 4> toneFrequencies{60.0, 250.0, 500.0, 1000.0};
 constexpr double toneAmplitude = 0.2;
 
+// A setting of the four parameters and the file it is rendered to.
 struct Setting
 {
     const char* fileName;
@@ -47,32 +46,6 @@ juce::AudioBuffer<float> makeTestSignal()
         signal.setSample(1, n, static_cast<float>(x));
     }
     return signal;
-}
-
-void setPlain(TWCorvaleAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.apvts.getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
-
-juce::AudioBuffer<float> render(const juce::AudioBuffer<float>& input, const Setting& setting)
-{
-    TWCorvaleAudioProcessor processor;
-    processor.prepareToPlay(sampleRate, blockSize);
-    setPlain(processor, lowCleanParamID, setting.low);
-    setPlain(processor, midCleanParamID, setting.mid);
-    setPlain(processor, highCleanParamID, setting.high);
-    setPlain(processor, mixParamID, setting.mix);
-
-    auto output = input;
-    juce::MidiBuffer midi;
-    for (int start = 0; start < numSamples; start += blockSize)
-    {
-        juce::AudioBuffer<float> block(output.getArrayOfWritePointers(), 2, start,
-                                       std::min(blockSize, numSamples - start));
-        processor.processBlock(block, midi);
-    }
-    return output;
 }
 
 // Amplitude of the tone at frequency over the last two seconds (whole
@@ -106,14 +79,46 @@ bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& signal)
     return writer->writeFromAudioSampleBuffer(signal, 0, signal.getNumSamples());
 }
 
+std::optional<juce::AudioBuffer<float>> readWav(const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        wav.createReaderFor(file.createInputStream().release(), true));
+    if (reader == nullptr || reader->lengthInSamples != numSamples || reader->numChannels < 1)
+        return std::nullopt;
+    juce::AudioBuffer<float> signal(static_cast<int>(reader->numChannels), numSamples);
+    if (!reader->read(&signal, 0, numSamples, 0, true, true))
+        return std::nullopt;
+    return signal;
+}
+
 } // namespace
 
-bool renderAudioDemo(const juce::File& outputDirectory)
+bool writeTestSignal(const juce::File& outputDirectory)
 {
-    const auto input = makeTestSignal();
-    if (!writeWav(outputDirectory.getChildFile("input.wav"), input))
+    const auto file = outputDirectory.getChildFile("input.wav");
+    if (!writeWav(file, makeTestSignal()))
     {
-        std::fprintf(stderr, "cannot write input.wav\n");
+        std::fprintf(stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
+        return false;
+    }
+    return true;
+}
+
+void printSettings()
+{
+    for (const auto& setting : settings)
+        std::printf("%s lowClean=%g midClean=%g highClean=%g mix=%g\n", setting.fileName, setting.low,
+                    setting.mid, setting.high, setting.mix);
+}
+
+bool measureRenderedFiles(const juce::File& outputDirectory)
+{
+    const auto input = readWav(outputDirectory.getChildFile("input.wav"));
+    if (!input)
+    {
+        std::fprintf(stderr, "cannot read the test signal in %s\n",
+                     outputDirectory.getFullPathName().toRawUTF8());
         return false;
     }
 
@@ -121,21 +126,20 @@ bool renderAudioDemo(const juce::File& outputDirectory)
                 outputDirectory.getFullPathName().toRawUTF8());
     std::printf("%-20s %5s %5s %5s %5s %9s %9s %9s %9s\n", "file", "low", "mid", "high", "mix", "60 Hz",
                 "250 Hz", "500 Hz", "1000 Hz");
-
     for (const auto& setting : settings)
     {
-        const auto output = render(input, setting);
         const auto name = juce::String(setting.fileName) + ".wav";
-        if (!writeWav(outputDirectory.getChildFile(name), output))
+        const auto output = readWav(outputDirectory.getChildFile(name));
+        if (!output)
         {
-            std::fprintf(stderr, "cannot write %s\n", name.toRawUTF8());
+            std::fprintf(stderr, "cannot read %s as a rendering of the test signal\n", name.toRawUTF8());
             return false;
         }
-
         std::printf("%-20s %5.0f %5.0f %5.0f %5.0f", name.toRawUTF8(), setting.low, setting.mid, setting.high,
                     setting.mix);
         for (double f : toneFrequencies)
-            std::printf(" %9.2f", 20.0 * std::log10(toneAmplitudeIn(output, f) / toneAmplitudeIn(input, f)));
+            std::printf(" %9.2f",
+                        20.0 * std::log10(toneAmplitudeIn(*output, f) / toneAmplitudeIn(*input, f)));
         std::printf("\n");
     }
     return true;

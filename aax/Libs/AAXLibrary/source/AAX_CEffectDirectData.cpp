@@ -1,6 +1,7 @@
 #include "AAX_CEffectDirectData.h"
 
 #include "AAX_Errors.h"
+#include "AAX_HostCallBarrier.h"
 #include "AAX_VController.h"
 #include "AAX_VPrivateDataAccess.h"
 
@@ -32,13 +33,21 @@ ACFRESULT AAX_CEffectDirectData::InternalQueryInterface(const acfIID& iid, void*
 
 AAX_Result AAX_CEffectDirectData::Initialize(IACFUnknown* iController)
 {
-    // A repeated Initialize does not leak what the previous one made.
-    ReleaseHostObjects();
-    mController = new AAX_VController(iController);
-    if (iController == nullptr)
-        return AAX_ERROR_NOT_INITIALIZED;
-    ACFQueryHostInterface(iController, IID_IAAXEffectParametersV1, mEffectParameters);
-    return Initialize_PrivateDataAccess();
+    // A throw out of the derived class's hook is answered as an error and
+    // leaves nothing held.
+    return AAX::GuardHostCall(
+        "AAX_CEffectDirectData::Initialize",
+        [&]
+        {
+            // A repeated Initialize does not leak what the previous one made.
+            ReleaseHostObjects();
+            mController = new AAX_VController(iController);
+            if (iController == nullptr)
+                return AAX_Result{AAX_ERROR_NOT_INITIALIZED};
+            ACFQueryHostInterface(iController, IID_IAAXEffectParametersV1, mEffectParameters);
+            return Initialize_PrivateDataAccess();
+        },
+        [this] { ReleaseHostObjects(); });
 }
 
 AAX_Result AAX_CEffectDirectData::Uninitialize()
@@ -49,8 +58,12 @@ AAX_Result AAX_CEffectDirectData::Uninitialize()
 
 AAX_Result AAX_CEffectDirectData::TimerWakeup(IACFUnknown* iDataAccessInterface)
 {
-    AAX_VPrivateDataAccess dataAccess(iDataAccessInterface);
-    return TimerWakeup(static_cast<AAX_IPrivateDataAccess*>(&dataAccess));
+    return AAX::GuardHostCall("AAX_CEffectDirectData::TimerWakeup",
+                              [&]
+                              {
+                                  AAX_VPrivateDataAccess dataAccess(iDataAccessInterface);
+                                  return TimerWakeup(static_cast<AAX_IPrivateDataAccess*>(&dataAccess));
+                              });
 }
 
 AAX_Result AAX_CEffectDirectData::NotificationReceived(AAX_CTypeID, const void*, uint32_t)

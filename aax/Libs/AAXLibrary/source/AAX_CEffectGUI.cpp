@@ -3,6 +3,7 @@
 #include "AAX_CHostServices.h"
 #include "AAX_CString.h"
 #include "AAX_Errors.h"
+#include "AAX_HostCallBarrier.h"
 #include "AAX_VController.h"
 #include "AAX_VTransport.h"
 #include "AAX_VViewContainer.h"
@@ -11,10 +12,7 @@ AAX_CEffectGUI::AAX_CEffectGUI() = default;
 
 AAX_CEffectGUI::~AAX_CEffectGUI()
 {
-    mViewContainer.reset();
-    mEffectParameters.Release();
-    mController.reset();
-    mTransport.reset();
+    ReleaseHostObjects();
 }
 
 // A null out pointer is refused rather than written through.
@@ -33,25 +31,47 @@ ACFRESULT AAX_CEffectGUI::InternalQueryInterface(const acfIID& riid, void** ppvO
 
 AAX_Result AAX_CEffectGUI::Initialize(IACFUnknown* iController)
 {
-    mController = std::make_unique<AAX_VController>(iController);
-    if (iController == nullptr)
-        return AAX_ERROR_NOT_INITIALIZED;
-    // The host answers with the same instance's effect-parameters object; a
-    // refusal leaves the holder empty.
-    iController->QueryInterface(IID_IAAXEffectParametersV1, mEffectParameters.OutParam());
-    mTransport = std::make_unique<AAX_VTransport>(iController);
-    CreateViewContents();
-    return AAX_SUCCESS;
+    // A throw out of the view hook is answered as an error, and what was
+    // made goes again through the (derived class's) Uninitialize.
+    return AAX::GuardHostCall(
+        "AAX_CEffectGUI::Initialize",
+        [&]() -> AAX_Result
+        {
+            mController = std::make_unique<AAX_VController>(iController);
+            if (iController == nullptr)
+                return AAX_ERROR_NOT_INITIALIZED;
+            // The host answers with the same instance's effect-parameters
+            // object; a refusal leaves the holder empty.
+            iController->QueryInterface(IID_IAAXEffectParametersV1, mEffectParameters.OutParam());
+            mTransport = std::make_unique<AAX_VTransport>(iController);
+            CreateViewContents();
+            return AAX_SUCCESS;
+        },
+        [this]
+        {
+            AAX::GuardHostCall("AAX_CEffectGUI::Initialize", [this] { return Uninitialize(); });
+            ReleaseHostObjects();
+        });
 }
 
 AAX_Result AAX_CEffectGUI::Uninitialize()
 {
+    // The base detach answers a throw of the hook; an override may not.
+    AAX_Result result = AAX_SUCCESS;
     if (mViewContainer)
-        this->SetViewContainer(nullptr);
+        result = AAX::GuardHostCall("AAX_CEffectGUI::Uninitialize",
+                                    [this] { return this->SetViewContainer(nullptr); });
+    // Also when the detach failed.
+    ReleaseHostObjects();
+    return result;
+}
+
+void AAX_CEffectGUI::ReleaseHostObjects() noexcept
+{
+    mViewContainer.reset();
     mEffectParameters.Release();
     mController.reset();
     mTransport.reset();
-    return AAX_SUCCESS;
 }
 
 AAX_Result AAX_CEffectGUI::NotificationReceived(AAX_CTypeID, const void*, uint32_t)
@@ -61,17 +81,36 @@ AAX_Result AAX_CEffectGUI::NotificationReceived(AAX_CTypeID, const void*, uint32
 
 AAX_Result AAX_CEffectGUI::SetViewContainer(IACFUnknown* iViewContainer)
 {
-    if (iViewContainer == nullptr)
-    {
-        // The derived class takes its view out while the wrapper still exists.
-        DeleteViewContainer();
-        mViewContainer.reset();
-        return AAX_SUCCESS;
-    }
-    mViewContainer = std::make_unique<AAX_VViewContainer>(iViewContainer);
-    CreateViewContainer();
-    UpdateAllParameters();
-    return AAX_SUCCESS;
+    // A throw out of a view hook is answered as an error and leaves no
+    // container attached: the derived class is asked to take its view out.
+    return AAX::GuardHostCall(
+        "AAX_CEffectGUI::SetViewContainer",
+        [&]() -> AAX_Result
+        {
+            if (iViewContainer == nullptr)
+            {
+                // The derived class takes its view out while the wrapper
+                // still exists.
+                DeleteViewContainer();
+                mViewContainer.reset();
+                return AAX_SUCCESS;
+            }
+            mViewContainer = std::make_unique<AAX_VViewContainer>(iViewContainer);
+            CreateViewContainer();
+            UpdateAllParameters();
+            return AAX_SUCCESS;
+        },
+        [&]
+        {
+            if (iViewContainer != nullptr)
+                AAX::GuardHostCall("AAX_CEffectGUI::SetViewContainer",
+                                   [this]
+                                   {
+                                       DeleteViewContainer();
+                                       return AAX_Result{AAX_SUCCESS};
+                                   });
+            mViewContainer.reset();
+        });
 }
 
 AAX_Result AAX_CEffectGUI::GetViewSize(AAX_Point*) const

@@ -4,6 +4,7 @@
 #include "AAX_CHostServices.h"
 #include "AAX_CString.h"
 #include "AAX_Errors.h"
+#include "AAX_HostCallBarrier.h"
 #include "AAX_IParameter.h"
 #include "AAX_VAutomationDelegate.h"
 #include "AAX_VController.h"
@@ -135,38 +136,51 @@ void AAX_CEffectParameters::ReleaseHostInterfaces()
 
 AAX_Result AAX_CEffectParameters::Initialize(IACFUnknown* iController)
 {
-    // A second Initialize replaces the first one's wrappers, and with them
-    // the parameters that talk to its automation delegate.
-    if (mController || mAutomationDelegate || mTransport)
-        ReleaseHostInterfaces();
+    // A throw out of the derived class's set-up is answered as an error, and
+    // what was made goes again: the derived class's Uninitialize takes back
+    // its own part, then the wrappers and parameters go.
+    return AAX::GuardHostCall(
+        "AAX_CEffectParameters::Initialize",
+        [&]() -> AAX_Result
+        {
+            // A second Initialize replaces the first one's wrappers, and with
+            // them the parameters that talk to its automation delegate.
+            if (mController || mAutomationDelegate || mTransport)
+                ReleaseHostInterfaces();
 
-    mController = std::make_unique<AAX_VController>(iController);
-    mAutomationDelegate = std::make_unique<AAX_VAutomationDelegate>(iController);
-    mTransport = std::make_unique<AAX_VTransport>(iController);
-    mParameterManager.Initialize(mAutomationDelegate.get());
-    mPacketDispatcher.Initialize(mController.get(), this);
+            mController = std::make_unique<AAX_VController>(iController);
+            mAutomationDelegate = std::make_unique<AAX_VAutomationDelegate>(iController);
+            mTransport = std::make_unique<AAX_VTransport>(iController);
+            mParameterManager.Initialize(mAutomationDelegate.get());
+            mPacketDispatcher.Initialize(mController.get(), this);
 
-    const AAX_Result result = EffectInit();
-    if (result != AAX_SUCCESS)
-        return result;
+            const AAX_Result result = EffectInit();
+            if (result != AAX_SUCCESS)
+                return result;
 
-    AAX_CString bypassID;
-    GetMasterBypassParameter(&bypassID);
-    FilterParameterIDOnSave(bypassID.Get());
+            AAX_CString bypassID;
+            GetMasterBypassParameter(&bypassID);
+            FilterParameterIDOnSave(bypassID.Get());
 
-    int32_t numParameters = 0;
-    if (GetNumberOfParameters(&numParameters) != AAX_SUCCESS)
-    {
-        AAX_CHostServices::Trace(
-            AAX_eTracePriorityHost_Critical,
-            "AAX_CEffectParameters::Initialize - error getting the number of parameters");
-    }
-    else if (numParameters > 0)
-    {
-        mNumChunkedParameters = numParameters - static_cast<int32_t>(mFilteredParameterIDs.size());
-        AAX_ASSERT_AT(kSourceFile, 137, mNumChunkedParameters >= 0);
-    }
-    return AAX_SUCCESS;
+            int32_t numParameters = 0;
+            if (GetNumberOfParameters(&numParameters) != AAX_SUCCESS)
+            {
+                AAX_CHostServices::Trace(
+                    AAX_eTracePriorityHost_Critical,
+                    "AAX_CEffectParameters::Initialize - error getting the number of parameters");
+            }
+            else if (numParameters > 0)
+            {
+                mNumChunkedParameters = numParameters - static_cast<int32_t>(mFilteredParameterIDs.size());
+                AAX_ASSERT_AT(kSourceFile, 137, mNumChunkedParameters >= 0);
+            }
+            return AAX_SUCCESS;
+        },
+        [this]
+        {
+            AAX::GuardHostCall("AAX_CEffectParameters::Initialize", [this] { return Uninitialize(); });
+            ReleaseHostInterfaces();
+        });
 }
 
 AAX_Result AAX_CEffectParameters::Uninitialize()
@@ -419,11 +433,16 @@ AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID iPara
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative(AAX_CParamID iParameterID, double iValue)
 {
-    double current = 0.0;
-    const AAX_Result result = GetParameterNormalizedValue(iParameterID, &current);
-    if (result != AAX_SUCCESS)
-        return result;
-    return SetParameterNormalizedValue(iParameterID, OffsetNormalizedValue(current, iValue));
+    return AAX::GuardHostCall(
+        "AAX_CEffectParameters::SetParameterNormalizedRelative",
+        [&]() -> AAX_Result
+        {
+            double current = 0.0;
+            const AAX_Result result = GetParameterNormalizedValue(iParameterID, &current);
+            if (result != AAX_SUCCESS)
+                return result;
+            return SetParameterNormalizedValue(iParameterID, OffsetNormalizedValue(current, iValue));
+        });
 }
 
 AAX_Result AAX_CEffectParameters::TouchParameter(AAX_CParamID iParameterID)
@@ -461,21 +480,30 @@ AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID iP
 
 AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedRelative(AAX_CParamID iParameterID, double iValue)
 {
-    double current = 0.0;
-    const AAX_Result result = GetParameterNormalizedValue(iParameterID, &current);
-    if (result != AAX_SUCCESS)
-        return result;
-    return UpdateParameterNormalizedValue(iParameterID, OffsetNormalizedValue(current, iValue),
-                                          AAX_eUpdateSource_Unspecified);
+    return AAX::GuardHostCall(
+        "AAX_CEffectParameters::UpdateParameterNormalizedRelative",
+        [&]() -> AAX_Result
+        {
+            double current = 0.0;
+            const AAX_Result result = GetParameterNormalizedValue(iParameterID, &current);
+            if (result != AAX_SUCCESS)
+                return result;
+            return UpdateParameterNormalizedValue(iParameterID, OffsetNormalizedValue(current, iValue),
+                                                  AAX_eUpdateSource_Unspecified);
+        });
 }
 
 AAX_Result AAX_CEffectParameters::GenerateCoefficients()
 {
-    // Packets go to the host through the controller: none before Initialize
-    // or after Uninitialize. They stay dirty until there is one.
-    if (!mController)
-        return AAX_ERROR_NOT_INITIALIZED;
-    return mPacketDispatcher.Dispatch();
+    return AAX::GuardHostCall("AAX_CEffectParameters::GenerateCoefficients",
+                              [&]() -> AAX_Result
+                              {
+                                  // Packets go to the host through the controller: none before Initialize
+                                  // or after Uninitialize. They stay dirty until there is one.
+                                  if (!mController)
+                                      return AAX_ERROR_NOT_INITIALIZED;
+                                  return mPacketDispatcher.Dispatch();
+                              });
 }
 
 AAX_Result AAX_CEffectParameters::ResetFieldData(AAX_CFieldIndex /*iFieldIndex*/, void* oData,
@@ -558,11 +586,15 @@ AAX_Result AAX_CEffectParameters::UpdatePageTable(uint32_t inTableType, int32_t 
                                                   IACFUnknown* /*iHostUnknown*/,
                                                   IACFUnknown* ioPageTableUnknown) const
 {
-    // The wrapper releases what it obtained when it goes.
-    AAX_VPageTable pageTable(ioPageTableUnknown);
-    if (!pageTable.IsSupported())
-        return AAX_SUCCESS;
-    return UpdatePageTable(inTableType, inTablePageSize, pageTable);
+    return AAX::GuardHostCall("AAX_CEffectParameters::UpdatePageTable",
+                              [&]() -> AAX_Result
+                              {
+                                  // The wrapper releases what it obtained when it goes.
+                                  AAX_VPageTable pageTable(ioPageTableUnknown);
+                                  if (!pageTable.IsSupported())
+                                      return AAX_SUCCESS;
+                                  return UpdatePageTable(inTableType, inTablePageSize, pageTable);
+                              });
 }
 
 AAX_Result AAX_CEffectParameters::UpdatePageTable(uint32_t /*inTableType*/, int32_t /*inTablePageSize*/,
@@ -675,188 +707,209 @@ AAX_Result AAX_CEffectParameters::GetChunkIDFromIndex(int32_t iIndex, AAX_CTypeI
 
 AAX_Result AAX_CEffectParameters::GetChunkSize(AAX_CTypeID iChunkID, uint32_t* oSize) const
 {
-    if (oSize == nullptr)
-        return AAX_ERROR_NULL_ARGUMENT;
-    if (iChunkID != AAX_ControlsChunkID)
-    {
-        *oSize = 0;
-        return AAX_ERROR_INVALID_CHUNK_ID;
-    }
-    BuildChunkData();
-    const int32_t size = mChunkParser.GetChunkDataSize();
-    if (size < 0)
-        return AAX_ERROR_INCORRECT_CHUNK_SIZE;
-    mChunkSize = size;
-    *oSize = static_cast<uint32_t>(size);
-    return AAX_SUCCESS;
+    return AAX::GuardHostCall("AAX_CEffectParameters::GetChunkSize",
+                              [&]() -> AAX_Result
+                              {
+                                  if (oSize == nullptr)
+                                      return AAX_ERROR_NULL_ARGUMENT;
+                                  if (iChunkID != AAX_ControlsChunkID)
+                                  {
+                                      *oSize = 0;
+                                      return AAX_ERROR_INVALID_CHUNK_ID;
+                                  }
+                                  BuildChunkData();
+                                  const int32_t size = mChunkParser.GetChunkDataSize();
+                                  if (size < 0)
+                                      return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+                                  mChunkSize = size;
+                                  *oSize = static_cast<uint32_t>(size);
+                                  return AAX_SUCCESS;
+                              });
 }
 
 AAX_Result AAX_CEffectParameters::GetChunk(AAX_CTypeID iChunkID, AAX_SPlugInChunk* oChunk) const
 {
-    if (iChunkID != AAX_ControlsChunkID)
-        return AAX_ERROR_INVALID_CHUNK_ID;
-    if (oChunk == nullptr)
-        return AAX_ERROR_NULL_ARGUMENT;
+    return AAX::GuardHostCall("AAX_CEffectParameters::GetChunk",
+                              [&]() -> AAX_Result
+                              {
+                                  if (iChunkID != AAX_ControlsChunkID)
+                                      return AAX_ERROR_INVALID_CHUNK_ID;
+                                  if (oChunk == nullptr)
+                                      return AAX_ERROR_NULL_ARGUMENT;
 
-    // Rebuilt, so that the data holds the values of this moment; the host's
-    // buffer holds the size it was told, so the size must not have changed.
-    BuildChunkData();
-    const int32_t size = mChunkParser.GetChunkDataSize();
-    if (size != mChunkSize || mChunkSize == 0)
-        return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+                                  // Rebuilt, so that the data holds the values of this moment; the host's
+                                  // buffer holds the size it was told, so the size must not have changed.
+                                  BuildChunkData();
+                                  const int32_t size = mChunkParser.GetChunkDataSize();
+                                  if (size != mChunkSize || mChunkSize == 0)
+                                      return AAX_ERROR_INCORRECT_CHUNK_SIZE;
 
-    oChunk->fVersion = mChunkParser.Version();
-    std::memset(oChunk->fName, 0, sizeof(oChunk->fName));
-    std::strncpy(reinterpret_cast<char*>(oChunk->fName), AAX_ControlsChunkName, sizeof(oChunk->fName) - 1);
-    return mChunkParser.GetChunkData(oChunk);
+                                  oChunk->fVersion = mChunkParser.Version();
+                                  std::memset(oChunk->fName, 0, sizeof(oChunk->fName));
+                                  std::strncpy(reinterpret_cast<char*>(oChunk->fName), AAX_ControlsChunkName,
+                                               sizeof(oChunk->fName) - 1);
+                                  return mChunkParser.GetChunkData(oChunk);
+                              });
 }
 
 AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID iChunkID, const AAX_SPlugInChunk* iChunk)
 {
-    if (iChunkID != AAX_ControlsChunkID)
-        return AAX_ERROR_INVALID_CHUNK_ID;
-    if (iChunk == nullptr)
-        return AAX_ERROR_NULL_ARGUMENT;
+    return AAX::GuardHostCall(
+        "AAX_CEffectParameters::SetChunk",
+        [&]() -> AAX_Result
+        {
+            if (iChunkID != AAX_ControlsChunkID)
+                return AAX_ERROR_INVALID_CHUNK_ID;
+            if (iChunk == nullptr)
+                return AAX_ERROR_NULL_ARGUMENT;
 
-    mChunkParser.LoadChunk(iChunk);
-    int32_t numParameters = 0;
-    const AAX_Result countResult = GetNumberOfParameters(&numParameters);
-    if (countResult != AAX_SUCCESS)
-    {
-        AAX_CHostServices::Trace(AAX_eTracePriorityHost_Critical,
-                                 "AAX_CEffectParameters::SetChunk - error getting the number of parameters");
-        return countResult;
-    }
+            mChunkParser.LoadChunk(iChunk);
+            int32_t numParameters = 0;
+            const AAX_Result countResult = GetNumberOfParameters(&numParameters);
+            if (countResult != AAX_SUCCESS)
+            {
+                AAX_CHostServices::Trace(
+                    AAX_eTracePriorityHost_Critical,
+                    "AAX_CEffectParameters::SetChunk - error getting the number of parameters");
+                return countResult;
+            }
 
-    for (int32_t index = 0; index < numParameters; ++index)
-    {
-        AAX_IParameter* parameter = mParameterManager.GetParameter(index);
-        if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
-            continue;
+            for (int32_t index = 0; index < numParameters; ++index)
+            {
+                AAX_IParameter* parameter = mParameterManager.GetParameter(index);
+                if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
+                    continue;
 
-        const char* name = parameter->Identifier();
-        switch (ReadCurrentValue(*parameter).kind)
-        {
-        case CurrentValue::kFloat:
-        {
-            double stored = 0.0;
-            if (mChunkParser.FindDouble(name, &stored))
-                parameter->SetValueWithFloat(static_cast<float>(stored));
-            break;
-        }
-        case CurrentValue::kInt32:
-        {
-            int32_t stored = 0;
-            if (mChunkParser.FindInt32(name, &stored))
-                parameter->SetValueWithInt32(stored);
-            break;
-        }
-        case CurrentValue::kBool:
-        {
-            int32_t stored = 0;
-            if (mChunkParser.FindInt32(name, &stored))
-                parameter->SetValueWithBool(stored != 0);
-            break;
-        }
-        case CurrentValue::kDouble:
-        {
-            double stored = 0.0;
-            if (mChunkParser.FindDouble(name, &stored))
-                parameter->SetValueWithDouble(stored);
-            break;
-        }
-        case CurrentValue::kString:
-        {
-            AAX_CString stored;
-            if (mChunkParser.FindString(name, &stored))
-                parameter->SetValueWithString(stored);
-            break;
-        }
-        case CurrentValue::kNone:
-            break;
-        }
-    }
-    return AAX_SUCCESS;
+                const char* name = parameter->Identifier();
+                switch (ReadCurrentValue(*parameter).kind)
+                {
+                case CurrentValue::kFloat:
+                {
+                    double stored = 0.0;
+                    if (mChunkParser.FindDouble(name, &stored))
+                        parameter->SetValueWithFloat(static_cast<float>(stored));
+                    break;
+                }
+                case CurrentValue::kInt32:
+                {
+                    int32_t stored = 0;
+                    if (mChunkParser.FindInt32(name, &stored))
+                        parameter->SetValueWithInt32(stored);
+                    break;
+                }
+                case CurrentValue::kBool:
+                {
+                    int32_t stored = 0;
+                    if (mChunkParser.FindInt32(name, &stored))
+                        parameter->SetValueWithBool(stored != 0);
+                    break;
+                }
+                case CurrentValue::kDouble:
+                {
+                    double stored = 0.0;
+                    if (mChunkParser.FindDouble(name, &stored))
+                        parameter->SetValueWithDouble(stored);
+                    break;
+                }
+                case CurrentValue::kString:
+                {
+                    AAX_CString stored;
+                    if (mChunkParser.FindString(name, &stored))
+                        parameter->SetValueWithString(stored);
+                    break;
+                }
+                case CurrentValue::kNone:
+                    break;
+                }
+            }
+            return AAX_SUCCESS;
+        });
 }
 
 AAX_Result AAX_CEffectParameters::CompareActiveChunk(const AAX_SPlugInChunk* iChunkP,
                                                      AAX_CBoolean* oIsEqual) const
 {
-    if (iChunkP == nullptr || oIsEqual == nullptr)
-        return AAX_ERROR_NULL_ARGUMENT;
-    if (iChunkP->fChunkID != AAX_ControlsChunkID)
-    {
-        *oIsEqual = 1;
-        return AAX_SUCCESS;
-    }
+    return AAX::GuardHostCall(
+        "AAX_CEffectParameters::CompareActiveChunk",
+        [&]() -> AAX_Result
+        {
+            if (iChunkP == nullptr || oIsEqual == nullptr)
+                return AAX_ERROR_NULL_ARGUMENT;
+            if (iChunkP->fChunkID != AAX_ControlsChunkID)
+            {
+                *oIsEqual = 1;
+                return AAX_SUCCESS;
+            }
 
-    *oIsEqual = 0;
-    mChunkParser.LoadChunk(iChunkP);
-    int32_t numParameters = 0;
-    const AAX_Result countResult = GetNumberOfParameters(&numParameters);
-    if (countResult != AAX_SUCCESS)
-    {
-        AAX_CHostServices::Trace(
-            AAX_eTracePriorityHost_Critical,
-            "AAX_CEffectParameters::CompareActiveChunk - error getting the number of parameters");
-        return countResult;
-    }
-    if (numParameters <= 0)
-    {
-        *oIsEqual = 1;
-        return AAX_SUCCESS;
-    }
+            *oIsEqual = 0;
+            mChunkParser.LoadChunk(iChunkP);
+            int32_t numParameters = 0;
+            const AAX_Result countResult = GetNumberOfParameters(&numParameters);
+            if (countResult != AAX_SUCCESS)
+            {
+                AAX_CHostServices::Trace(
+                    AAX_eTracePriorityHost_Critical,
+                    "AAX_CEffectParameters::CompareActiveChunk - error getting the number of parameters");
+                return countResult;
+            }
+            if (numParameters <= 0)
+            {
+                *oIsEqual = 1;
+                return AAX_SUCCESS;
+            }
 
-    for (int32_t index = 0; index < numParameters; ++index)
-    {
-        const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
-        AAX_ASSERT_AT(kSourceFile, 692, NULL != parameter);
-        if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
-            continue;
+            for (int32_t index = 0; index < numParameters; ++index)
+            {
+                const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
+                AAX_ASSERT_AT(kSourceFile, 692, NULL != parameter);
+                if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
+                    continue;
 
-        const char* name = parameter->Identifier();
-        const CurrentValue value = ReadCurrentValue(*parameter);
-        bool matches = true;
-        switch (value.kind)
-        {
-        case CurrentValue::kFloat:
-        {
-            double stored = 0.0;
-            matches = mChunkParser.FindDouble(name, &stored) && static_cast<float>(stored) == value.asFloat;
-            break;
-        }
-        case CurrentValue::kInt32:
-        {
-            int32_t stored = 0;
-            matches = mChunkParser.FindInt32(name, &stored) && stored == value.asInt32;
-            break;
-        }
-        case CurrentValue::kBool:
-        {
-            int32_t stored = 0;
-            matches = mChunkParser.FindInt32(name, &stored) && (stored != 0) == value.asBool;
-            break;
-        }
-        case CurrentValue::kDouble:
-        {
-            // Compared at float precision.
-            double stored = 0.0;
-            matches = mChunkParser.FindDouble(name, &stored) &&
-                      static_cast<float>(stored) == static_cast<float>(value.asDouble);
-            break;
-        }
-        case CurrentValue::kString:
-        {
-            AAX_CString stored;
-            matches = mChunkParser.FindString(name, &stored) && stored == value.asString;
-            break;
-        }
-        case CurrentValue::kNone:
-            break;
-        }
-        if (!matches)
+                const char* name = parameter->Identifier();
+                const CurrentValue value = ReadCurrentValue(*parameter);
+                bool matches = true;
+                switch (value.kind)
+                {
+                case CurrentValue::kFloat:
+                {
+                    double stored = 0.0;
+                    matches =
+                        mChunkParser.FindDouble(name, &stored) && static_cast<float>(stored) == value.asFloat;
+                    break;
+                }
+                case CurrentValue::kInt32:
+                {
+                    int32_t stored = 0;
+                    matches = mChunkParser.FindInt32(name, &stored) && stored == value.asInt32;
+                    break;
+                }
+                case CurrentValue::kBool:
+                {
+                    int32_t stored = 0;
+                    matches = mChunkParser.FindInt32(name, &stored) && (stored != 0) == value.asBool;
+                    break;
+                }
+                case CurrentValue::kDouble:
+                {
+                    // Compared at float precision.
+                    double stored = 0.0;
+                    matches = mChunkParser.FindDouble(name, &stored) &&
+                              static_cast<float>(stored) == static_cast<float>(value.asDouble);
+                    break;
+                }
+                case CurrentValue::kString:
+                {
+                    AAX_CString stored;
+                    matches = mChunkParser.FindString(name, &stored) && stored == value.asString;
+                    break;
+                }
+                case CurrentValue::kNone:
+                    break;
+                }
+                if (!matches)
+                    return AAX_SUCCESS;
+            }
+            *oIsEqual = 1;
             return AAX_SUCCESS;
-    }
-    *oIsEqual = 1;
-    return AAX_SUCCESS;
+        });
 }

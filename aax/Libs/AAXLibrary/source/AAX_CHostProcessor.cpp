@@ -1,6 +1,7 @@
 #include "AAX_CHostProcessor.h"
 
 #include "AAX_Errors.h"
+#include "AAX_HostCallBarrier.h"
 #include "AAX_VController.h"
 #include "AAX_VHostProcessorDelegate.h"
 
@@ -55,12 +56,16 @@ AAX_Result AAX_CHostProcessor::InitOutputBounds(int64_t iSrcStart, int64_t iSrcE
 {
     if (oDstStart == nullptr || oDstEnd == nullptr)
         return AAX_ERROR_PLUGIN_NULL_PARAMETER;
-    mSrcStart = iSrcStart;
-    mSrcEnd = iSrcEnd;
-    TranslateOutputBounds(iSrcStart, iSrcEnd, *oDstStart, *oDstEnd);
-    mDstStart = *oDstStart;
-    mDstEnd = *oDstEnd;
-    return AAX_SUCCESS;
+    return AAX::GuardHostCall("AAX_CHostProcessor::InitOutputBounds",
+                              [&]
+                              {
+                                  mSrcStart = iSrcStart;
+                                  mSrcEnd = iSrcEnd;
+                                  TranslateOutputBounds(iSrcStart, iSrcEnd, *oDstStart, *oDstEnd);
+                                  mDstStart = *oDstStart;
+                                  mDstEnd = *oDstEnd;
+                                  return AAX_Result{AAX_SUCCESS};
+                              });
 }
 
 AAX_Result AAX_CHostProcessor::SetLocation(int64_t iSample)

@@ -1,5 +1,7 @@
 #include "CACFClassFactory.h"
 
+#include "AAX_HostCallBarrier.h"
+
 CACFClassFactory::CACFClassFactory(ACFCreateObjectProc createProc) noexcept : mCreateProc(createProc) {}
 
 CACFClassFactory::~CACFClassFactory()
@@ -17,7 +19,10 @@ ACFRESULT CACFClassFactory::CreateInstance(IACFUnknown* host, IACFUnknown* outer
     *out = nullptr;
     if (outer != nullptr && iid != IID_IACFUnknown)
         return ACF_CLASS_E_NOAGGREGATION;
-    return mCreateProc(host, outer, iid, out);
+    // The creation procedure is the plug-in's code: a throw is answered as an
+    // error and leaves no object.
+    return AAX::GuardHostCall("CACFClassFactory::CreateInstance",
+                              [&] { return mCreateProc(host, outer, iid, out); });
 }
 
 ACFRESULT CACFClassFactory::InternalQueryInterface(const acfIID& iid, void** out)

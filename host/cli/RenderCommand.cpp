@@ -1,0 +1,401 @@
+#include "RenderCommand.h"
+
+#include "CommandSupport.h"
+#include "StateFile.h"
+#include "WavFile.h"
+
+#include "AAX_Errors.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvale::host
+{
+
+const char* const kRenderUsage = "render PLUGIN IN.wav OUT.wav [--set NAME=TEXT]... [--bypass] [--block N] "
+                                 "[--load FILE] [--save FILE]";
+
+namespace
+{
+constexpr int32_t kDefaultBlock = 512;
+constexpr int32_t kMaxBlock = 4096;
+// The sample rates an AAX host runs a plug-in at; the plug-in restricts
+// them no further.
+constexpr std::array<int32_t, 6> kSampleRates{44100, 48000, 88200, 96000, 176400, 192000};
+// Files this long or longer show their progress on a terminal.
+constexpr int32_t kProgressSeconds = 10;
+// Larger than any state file of at most kMaxStateChunks chunks.
+constexpr uint64_t kMaxStateFileBytes = uint64_t{kMaxStateChunks} * (kMaxStateChunkData + 64) + 12;
+
+struct Arguments
+{
+    std::string plugin, input, output, load, save;
+    std::vector<std::pair<std::string, std::string>> settings;
+    bool bypass = false;
+    int32_t block = kDefaultBlock;
+};
+
+int32_t parseBlock(const std::string& text)
+{
+    size_t used = 0;
+    long value = 0;
+    try
+    {
+        value = std::stol(text, &used);
+    }
+    catch (const std::exception&)
+    {
+        used = 0;
+    }
+    if (used != text.size() || value < 1 || value > kMaxBlock)
+        throw UsageError("--block needs a number of frames from 1 to " + std::to_string(kMaxBlock) +
+                         ", not \"" + text + "\"");
+    return static_cast<int32_t>(value);
+}
+
+Arguments parse(const std::vector<std::string>& args)
+{
+    Arguments parsed;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        if (arg == "--bypass")
+        {
+            parsed.bypass = true;
+            continue;
+        }
+        if (arg == "--set" || arg == "--block" || arg == "--load" || arg == "--save")
+        {
+            if (i + 1 == args.size())
+                throw UsageError(arg + " needs a value");
+            const std::string& value = args[++i];
+            if (arg == "--set")
+                parsed.settings.push_back(splitSetting(value));
+            else if (arg == "--block")
+                parsed.block = parseBlock(value);
+            else
+                (arg == "--load" ? parsed.load : parsed.save) = value;
+        }
+        else if (arg.rfind("--", 0) == 0)
+            throw UsageError("unknown option " + arg);
+        else
+            positional.push_back(arg);
+    }
+    if (positional.size() != 3)
+        throw UsageError(std::string("usage: corvale-host ") + kRenderUsage);
+    parsed.plugin = positional[0];
+    parsed.input = positional[1];
+    parsed.output = positional[2];
+    return parsed;
+}
+
+// Temporary files that an interrupt (SIGINT, SIGTERM, SIGHUP) removes before
+// the process ends as the signal would end it. Paths are copied into fixed
+// storage beforehand, as a signal handler may only read it.
+class InterruptCleanup
+{
+public:
+    static constexpr int kSlots = 2;
+
+    // A slot holding the path, or -1 when the path is too long or all are taken.
+    static int add(const std::string& path) noexcept
+    {
+        installHandlers();
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (sUsed[slot] == 0 && path.size() < sizeof sPaths[slot])
+            {
+                std::memcpy(sPaths[slot], path.c_str(), path.size() + 1);
+                sUsed[slot] = 1;
+                return slot;
+            }
+        return -1;
+    }
+    static void remove(int slot) noexcept
+    {
+        if (slot >= 0)
+            sUsed[slot] = 0;
+    }
+
+private:
+    static void installHandlers() noexcept
+    {
+        static const bool installed = []
+        {
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+                std::signal(signal, onInterrupt);
+            return true;
+        }();
+        (void)installed;
+    }
+    static void onInterrupt(int signal)
+    {
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (sUsed[slot] != 0)
+                unlink(sPaths[slot]);
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+
+    static inline char sPaths[kSlots][4096]{};
+    static inline volatile std::sig_atomic_t sUsed[kSlots]{};
+};
+
+// A new file beside `path`, removed again unless it is moved onto `path`.
+class TempFile
+{
+public:
+    explicit TempFile(const std::string& path) : mTarget(path), mPath(path + ".tmp-XXXXXX")
+    {
+        // No interrupt between making the file and noting it for removal.
+        sigset_t interrupts, previous;
+        sigemptyset(&interrupts);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&interrupts, signal);
+        sigprocmask(SIG_BLOCK, &interrupts, &previous);
+        mFd = mkstemp(mPath.data());
+        const int error = errno;
+        if (mFd >= 0)
+            mCleanupSlot = InterruptCleanup::add(mPath);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        if (mFd < 0)
+            throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+        // As a file created the usual way: readable by whom the umask allows.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(mFd, 0666 & ~mask);
+    }
+    ~TempFile()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+        if (!mCommitted)
+            std::remove(mPath.c_str());
+        InterruptCleanup::remove(mCleanupSlot);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::string& path() const noexcept { return mPath; }
+    // Hands the descriptor to the caller, who closes it.
+    int release() noexcept { return std::exchange(mFd, -1); }
+
+    void writeAll(const std::vector<uint8_t>& bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size())
+        {
+            const ssize_t n = ::write(mFd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw std::runtime_error("cannot write " + mTarget + ": " + std::strerror(errno));
+            done += static_cast<size_t>(n);
+        }
+        if (::close(std::exchange(mFd, -1)) != 0)
+            throw std::runtime_error("cannot write " + mTarget + ": " + std::strerror(errno));
+    }
+
+    void commit()
+    {
+        if (std::rename(mPath.c_str(), mTarget.c_str()) != 0)
+            throw std::runtime_error("cannot move the result to " + mTarget + ": " + std::strerror(errno));
+        mCommitted = true;
+    }
+
+private:
+    std::string mTarget;
+    std::string mPath;
+    int mFd = -1;
+    int mCleanupSlot = -1;
+    bool mCommitted = false;
+};
+
+StateFile readStateFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        throw std::runtime_error(path + ": " + std::strerror(errno));
+    const std::streamoff size = file.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxStateFileBytes)
+        throw std::runtime_error(path + ": not a state file (" + std::to_string(size) +
+                                 " bytes is too large)");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw std::runtime_error(path + ": cannot read it");
+    std::string error;
+    auto state = parseStateFile(bytes.data(), bytes.size(), error);
+    if (!state)
+        throw std::runtime_error(path + ": " + error);
+    return *state;
+}
+
+void restoreState(PluginInstance& instance, const StateFile& state, const std::string& path)
+{
+    for (const auto& chunk : state.chunks)
+    {
+        SavedChunk saved(chunk.data.size());
+        auto* record = saved.record();
+        record->fSize = static_cast<int32_t>(chunk.data.size());
+        record->fVersion = chunk.version;
+        record->fChunkID = chunk.id;
+        std::copy(chunk.name.begin(), chunk.name.end(), record->fName);
+        std::copy(chunk.data.begin(), chunk.data.end(),
+                  reinterpret_cast<unsigned char*>(record) + AAX_SPlugInChunkHeaderSize);
+        if (const AAX_Result result = instance.effect().restoreChunk(chunk.id, saved); result != AAX_SUCCESS)
+            throw std::runtime_error(path + ": the plug-in refused chunk " + chunkIDText(chunk.id) +
+                                     " (error " + std::to_string(result) + ")");
+    }
+    // A restored chunk reports its values as set-value requests.
+    instance.answerRequests();
+}
+
+StateFile saveState(PluginInstance& instance)
+{
+    StateFile state;
+    for (const AAX_CTypeID id : instance.chunkIDs())
+    {
+        const SavedChunk saved = instance.effect().saveChunk(id);
+        if (saved.result != AAX_SUCCESS)
+            throw std::runtime_error("the plug-in did not give chunk " + chunkIDText(id) + " (error " +
+                                     std::to_string(saved.result) + ")");
+        StateChunk chunk;
+        chunk.id = id;
+        chunk.version = saved.record()->fVersion;
+        const auto* name = saved.record()->fName;
+        chunk.name.assign(reinterpret_cast<const char*>(name),
+                          std::find(name, name + kMaxStateChunkName, '\0') - name);
+        const auto data = saved.data();
+        chunk.data.assign(data.begin(), data.end());
+        if (chunk.data.size() > kMaxStateChunkData)
+            throw std::runtime_error("chunk " + chunkIDText(id) + " is too large for a state file");
+        state.chunks.push_back(std::move(chunk));
+    }
+    return state;
+}
+
+class Progress
+{
+public:
+    Progress(const std::string& input, const WavInfo& info)
+        : mInput(input), mTotal(info.frames),
+          mShown(isatty(STDERR_FILENO) == 1 && info.frames >= int64_t{kProgressSeconds} * info.sampleRate)
+    {
+    }
+    ~Progress()
+    {
+        if (mShown && mPercent >= 0)
+            std::fprintf(stderr, "\r\033[K");
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void update(int64_t done)
+    {
+        if (!mShown || mTotal <= 0)
+            return;
+        const int percent = static_cast<int>(done * 100 / mTotal);
+        if (percent == mPercent)
+            return;
+        mPercent = percent;
+        std::fprintf(stderr, "\rrendering %s: %3d%%", mInput.c_str(), percent);
+        std::fflush(stderr);
+    }
+
+private:
+    std::string mInput;
+    int64_t mTotal;
+    bool mShown;
+    int mPercent = -1;
+};
+
+int render(const std::vector<std::string>& args)
+{
+    const Arguments parsed = parse(args);
+
+    WavReader input(parsed.input);
+    const WavInfo info = input.info();
+    if (std::find(kSampleRates.begin(), kSampleRates.end(), info.sampleRate) == kSampleRates.end())
+        throw std::runtime_error(parsed.input + ": " + std::to_string(info.sampleRate) +
+                                 " Hz is not a sample rate the plug-in runs at (44100, 48000, 88200, 96000, "
+                                 "176400 or 192000 Hz)");
+    const std::optional<StateFile> loaded =
+        parsed.load.empty() ? std::nullopt : std::optional<StateFile>(readStateFile(parsed.load));
+
+    LoadedPlugin plugin(parsed.plugin);
+    auto instance = plugin.makeInstance(info.channels, info.sampleRate);
+    if (loaded)
+        restoreState(*instance, *loaded, parsed.load);
+    for (const auto& [name, text] : parsed.settings)
+        setParameterFromText(*instance, name, text);
+    if (parsed.bypass)
+    {
+        const std::string bypass = instance->bypassParameter();
+        if (bypass.empty() || instance->setNormalized(bypass, 1.0) != AAX_SUCCESS)
+            throw std::runtime_error("the plug-in has no master bypass");
+    }
+
+    // Both files are made before rendering, so that a place they cannot go
+    // is found at once.
+    TempFile outputFile(parsed.output);
+    std::optional<TempFile> stateFile;
+    if (!parsed.save.empty())
+        stateFile.emplace(parsed.save);
+    const int fd = outputFile.release();
+    WavWriter output(fd, parsed.output, info);
+
+    std::vector<std::vector<float>> in(info.channels, std::vector<float>(parsed.block));
+    std::vector<std::vector<float>> out(info.channels, std::vector<float>(parsed.block));
+    std::array<float*, PluginInstance::kMaxChannels> inPointers{}, outPointers{};
+    for (int32_t c = 0; c < info.channels; ++c)
+    {
+        inPointers[c] = in[c].data();
+        outPointers[c] = out[c].data();
+    }
+    Progress progress(parsed.input, info);
+    int64_t done = 0;
+    while (true)
+    {
+        const int32_t frames = input.read(inPointers.data(), parsed.block);
+        if (frames == 0)
+            break;
+        instance->process(inPointers.data(), outPointers.data(), frames);
+        output.write(outPointers.data(), frames);
+        progress.update(done += frames);
+        if (frames < parsed.block)
+            break;
+    }
+    output.close();
+    if (done != info.frames)
+        throw std::runtime_error(parsed.input + ": " + std::to_string(done) + " of " +
+                                 std::to_string(info.frames) + " frames could be read");
+
+    if (stateFile)
+        stateFile->writeAll(serializeStateFile(saveState(*instance)));
+    instance.reset();
+
+    outputFile.commit();
+    if (stateFile)
+        stateFile->commit();
+    if (output.clippedSamples() > 0)
+        std::fprintf(stderr, "corvale-host render: %lld samples clipped to the range of %s\n",
+                     static_cast<long long>(output.clippedSamples()), wavSampleFormatText(info.format));
+    return 0;
+}
+} // namespace
+
+int runRenderCommand(const std::vector<std::string>& args)
+{
+    return runReportingErrors("render", render, args);
+}
+
+} // namespace corvale::host

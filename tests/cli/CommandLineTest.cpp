@@ -1,0 +1,486 @@
+// corvale-host as users run it: the built binary on WAV and state files the
+// tests write. Rendering gives what the host stand-in's instance gives,
+// formats and rates keep their samples, state round-trips, and every bad
+// input ends with one line on standard error, a non-zero exit and the
+// output file as it was.
+
+#include "HostFixture.h"
+
+#include "HostSession.h"
+#include "PluginInstance.h"
+#include "StateFile.h"
+
+#include <nlohmann/json.hpp>
+#include <sndfile.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <pty.h>
+#include <random>
+#include <set>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace corvale::host;
+
+namespace
+{
+const std::string kPlugin = CORVALE_PLUGIN_AAXDLL;
+
+struct Result
+{
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Planar audio.
+using Audio = std::vector<std::vector<float>>;
+
+Audio noise(int channels, int frames, uint32_t seed, float amplitude = 0.5f)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> sample(-amplitude, amplitude);
+    Audio audio(channels, std::vector<float>(frames));
+    for (auto& channel : audio)
+        for (auto& s : channel)
+            s = sample(random);
+    return audio;
+}
+
+// Writes audio in a libsndfile format; PCM samples are whole steps of the
+// format so that they read back exactly.
+void writeAudio(const fs::path& path, const Audio& audio, int rate, int format)
+{
+    SF_INFO info{};
+    info.channels = static_cast<int>(audio.size());
+    info.samplerate = rate;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const size_t frames = audio.empty() ? 0 : audio[0].size();
+    std::vector<float> interleaved(frames * audio.size());
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t c = 0; c < audio.size(); ++c)
+            interleaved[i * audio.size() + c] = audio[c][i];
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    EXPECT_EQ(sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames)),
+              static_cast<sf_count_t>(frames));
+    sf_close(file);
+}
+
+// Steps of a PCM format: whole multiples of 2^-(bits-1).
+Audio quantised(Audio audio, int bits)
+{
+    const float scale = static_cast<float>(1 << (bits - 1));
+    for (auto& channel : audio)
+        for (auto& s : channel)
+            s = std::nearbyint(s * scale) / scale;
+    return audio;
+}
+
+struct WavContents
+{
+    SF_INFO info{};
+    Audio audio;
+};
+
+WavContents readAudio(const fs::path& path)
+{
+    WavContents contents;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &contents.info);
+    if (file == nullptr)
+        return contents;
+    std::vector<float> interleaved(static_cast<size_t>(contents.info.frames * contents.info.channels));
+    sf_readf_float(file, interleaved.data(), contents.info.frames);
+    sf_close(file);
+    contents.audio.assign(contents.info.channels, std::vector<float>(contents.info.frames));
+    for (sf_count_t i = 0; i < contents.info.frames; ++i)
+        for (int c = 0; c < contents.info.channels; ++c)
+            contents.audio[c][i] = interleaved[i * contents.info.channels + c];
+    return contents;
+}
+} // namespace
+
+class CommandLine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("corvale-cli-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs corvale-host with the arguments; standard output and error go to
+    // files, or standard error to a terminal when asked.
+    Result run(const std::vector<std::string>& args, bool errorToTerminal = false) const
+    {
+        std::vector<std::string> argv{CORVALE_HOST_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (auto& arg : argv)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+
+        const fs::path out = dir / ".stdout", err = dir / ".stderr";
+        int master = -1, terminal = -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        if (errorToTerminal)
+        {
+            EXPECT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+            posix_spawn_file_actions_adddup2(&actions, terminal, STDERR_FILENO);
+            posix_spawn_file_actions_addclose(&actions, master);
+        }
+        else
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        Result result;
+        EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        if (errorToTerminal)
+        {
+            close(terminal);
+            char buffer[4096];
+            ssize_t n = 0;
+            while ((n = read(master, buffer, sizeof buffer)) > 0)
+                result.err.append(buffer, static_cast<size_t>(n));
+            close(master);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = readText(out);
+        if (!errorToTerminal)
+            result.err = readText(err);
+        fs::remove(out);
+        fs::remove(err);
+        return result;
+    }
+
+    // The names of the files in the test's directory.
+    std::set<std::string> files() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    fs::path dir;
+};
+
+TEST_F(CommandLine, RenderGivesWhatTheHostsInstanceGives)
+{
+    const int channels = 2, frames = 3000, block = 256; // the last block is short
+    const Audio input = noise(channels, frames, 11);
+    writeAudio(path("in.wav"), input, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+
+    const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--set", "Low Clean=100",
+                               "--set", "mix=70", "--block", std::to_string(block)});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const WavContents rendered = readAudio(path("out.wav"));
+    EXPECT_EQ(rendered.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(rendered.info.samplerate, 48000);
+
+    Host host;
+    Audio expected(channels, std::vector<float>(frames));
+    {
+        HostSession session(host, kPlugin);
+        ASSERT_EQ(session.startup(), 0);
+        ASSERT_EQ(session.registerPlugin(), 0);
+        PluginInstance instance(session, channels, 48000.0f);
+        ASSERT_EQ(instance.initialize(), 0);
+        ASSERT_EQ(instance.setFromText("lowClean", "100"), 0);
+        ASSERT_EQ(instance.setFromText("mix", "70"), 0);
+        for (int start = 0; start < frames; start += block)
+        {
+            const float* in[2] = {input[0].data() + start, input[1].data() + start};
+            float* out[2] = {expected[0].data() + start, expected[1].data() + start};
+            instance.process(in, out, std::min(block, frames - start));
+        }
+    }
+    ASSERT_NE(expected, input) << "the settings change the audio";
+    EXPECT_EQ(rendered.audio, expected);
+}
+
+TEST_F(CommandLine, EveryFormatRateAndLayoutKeepsItsSamplesWhenBypassed)
+{
+    const struct
+    {
+        int subtype, bits;
+    } formats[] = {{SF_FORMAT_PCM_16, 16}, {SF_FORMAT_PCM_24, 24}, {SF_FORMAT_FLOAT, 0}};
+    for (const auto& format : formats)
+        for (const int channels : {1, 2})
+            for (const int rate : {44100, 96000})
+            {
+                const std::string what = std::to_string(format.bits) + " bits, " + std::to_string(channels) +
+                                         " channels, " + std::to_string(rate) + " Hz";
+                Audio input = noise(channels, 1500, 5, 0.99f);
+                input[0][7] = -1.0f; // the lowest PCM step
+                if (format.bits != 0)
+                    input = quantised(input, format.bits);
+                writeAudio(path("in.wav"), input, rate, SF_FORMAT_WAV | format.subtype);
+
+                const Result result =
+                    run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass", "--set", "mix=0"});
+                ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+                const WavContents rendered = readAudio(path("out.wav"));
+                EXPECT_EQ(rendered.info.format, SF_FORMAT_WAV | format.subtype) << what;
+                EXPECT_EQ(rendered.info.samplerate, rate) << what;
+                EXPECT_EQ(rendered.info.channels, channels) << what;
+                EXPECT_EQ(rendered.audio, input) << what;
+            }
+}
+
+TEST_F(CommandLine, PcmOutputIsClippedAndSaysSo)
+{
+    // With every band at 100 and no wet signal, the make-up gain (0.45 dB)
+    // lifts a full-scale signal over full scale.
+    Audio input(1, std::vector<float>(4800, 1.0f - 1.0f / 32768.0f));
+    writeAudio(path("in.wav"), input, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--set", "lowClean=100",
+                               "--set", "midClean=100", "--set", "highClean=100", "--set", "mix=0"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("samples clipped to the range of 16-bit PCM"), std::string::npos) << result.err;
+    const WavContents rendered = readAudio(path("out.wav"));
+    ASSERT_EQ(rendered.audio.size(), 1u);
+    EXPECT_EQ(*std::max_element(rendered.audio[0].begin(), rendered.audio[0].end()), 32767.0f / 32768.0f);
+}
+
+TEST_F(CommandLine, SavedStateRestoresTheSameOutput)
+{
+    const Audio input = noise(2, 2000, 3);
+    writeAudio(path("in.wav"), input, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    Result result = run({"render", kPlugin, path("in.wav"), path("a.wav"), "--set", "Mid Clean=80", "--set",
+                         "highClean=35", "--set", "Mix=60", "--save", path("a.state")});
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const std::string bytes = readText(path("a.state"));
+    std::string error;
+    const auto state = parseStateFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+    ASSERT_TRUE(state) << error;
+    std::vector<uint32_t> ids;
+    for (const auto& chunk : state->chunks)
+        ids.push_back(chunk.id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{0x656C636B /* elck */, 0x6A756365 /* juce */}));
+
+    result = run({"render", kPlugin, path("in.wav"), path("b.wav"), "--load", path("a.state"), "--save",
+                  path("b.state")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readAudio(path("b.wav")).audio, readAudio(path("a.wav")).audio);
+    EXPECT_EQ(readText(path("b.state")), bytes);
+
+    // --set applies after --load.
+    result = run({"render", kPlugin, path("in.wav"), path("c.wav"), "--load", path("a.state"), "--set",
+                  "mix=0", "--bypass"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readAudio(path("c.wav")).audio, input);
+}
+
+TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
+{
+    writeAudio(path("in.wav"), noise(2, 1000, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    writeAudio(path("8bit.wav"), noise(1, 100, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_U8);
+    writeAudio(path("double.wav"), noise(1, 100, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+    writeAudio(path("aiff.wav"), noise(1, 100, 1), 48000, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+    writeAudio(path("three.wav"), noise(3, 100, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeAudio(path("22k.wav"), noise(1, 100, 1), 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string whole = readText(path("in.wav"));
+    writeText(path("cut.wav"), whole.substr(0, whole.size() - 1000));
+    writeText(path("header.wav"), whole.substr(0, 20));
+    writeText(path("empty.wav"), "");
+    writeText(path("text.aaxdll"), "not a library");
+    writeText(path("cut.state"),
+              std::string("CRVS\x01\0\0\0\x02\0\0\0", 12)); // two chunks announced, none there
+    StateFile refused;
+    refused.chunks.push_back({0x7A7A7A7A, 1, {1, 2, 3}, ""});
+    const auto refusedBytes = serializeStateFile(refused);
+    writeText(path("zzzz.state"), std::string(refusedBytes.begin(), refusedBytes.end()));
+    writeText(path("out.wav"), "precious");
+    const std::set<std::string> before = files();
+
+    const std::string in = path("in.wav"), out = path("out.wav");
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"render", kPlugin, path("missing.wav"), out}, 1, "missing.wav: No such file or directory"},
+        {{"render", kPlugin, path("cut.wav"), out},
+         1,
+         "cut.wav: truncated WAV file: its data chunk claims 6000"},
+        {{"render", kPlugin, path("header.wav"), out}, 1, "header.wav: not a readable WAV file"},
+        {{"render", kPlugin, path("empty.wav"), out}, 1, "empty.wav: not a readable WAV file"},
+        {{"render", kPlugin, path("8bit.wav"), out}, 1, "8-bit PCM is not supported"},
+        {{"render", kPlugin, path("double.wav"), out}, 1, "64-bit float is not supported"},
+        {{"render", kPlugin, path("aiff.wav"), out}, 1, "aiff.wav: not a WAV file"},
+        {{"render", kPlugin, path("three.wav"), out}, 1, "3 channels; only mono and stereo are supported"},
+        {{"render", kPlugin, path("22k.wav"), out}, 1, "22050 Hz is not a sample rate the plug-in runs at"},
+        {{"render", kPlugin, in, out, "--set", "Volume=3"},
+         1,
+         "unknown parameter \"Volume\"; valid: lowClean (\"Low Clean\"), midClean (\"Mid Clean\"), highClean "
+         "(\"High Clean\"), mix (\"Mix\"), MasterBypassID (\"Master Bypass\")"},
+        {{"render", kPlugin, in, out, "--set", "Mix=loud"}, 1, "Mix cannot be set to \"loud\""},
+        {{"render", kPlugin, in, out, "--set", "Master Bypass=maybe"},
+         1,
+         "Master Bypass cannot be set to \"maybe\""},
+        {{"render", kPlugin, in, out, "--load", in}, 1, "in.wav: not a Corvale state file"},
+        {{"render", kPlugin, in, out, "--load", path("cut.state")}, 1, "truncated state file"},
+        {{"render", kPlugin, in, out, "--load", path("missing.state")}, 1, "missing.state: No such file"},
+        {{"render", kPlugin, in, out, "--load", path("zzzz.state")},
+         1,
+         "zzzz.state: the plug-in refused chunk 'zzzz'"},
+        {{"render", kPlugin, in, out, "--save", path("no/such/dir.state")}, 1, "cannot write"},
+        {{"render", kPlugin, in, path("no/such/dir.wav")}, 1, "cannot write"},
+        {{"render", path("missing.aaxdll"), in, out}, 1, "missing.aaxdll: no such plug-in library"},
+        {{"render", path("text.aaxdll"), in, out}, 1, "cannot load"},
+        {{"render", kPlugin, in}, 2, "usage: corvale-host render PLUGIN IN.wav OUT.wav"},
+        {{"render", kPlugin, in, out, "--block", "0"}, 2, "--block needs a number of frames from 1 to 4096"},
+        {{"render", kPlugin, in, out, "--block", "4097"}, 2, "--block needs"},
+        {{"render", kPlugin, in, out, "--block", "12x"}, 2, "--block needs"},
+        {{"render", kPlugin, in, out, "--set"}, 2, "--set needs a value"},
+        {{"render", kPlugin, in, out, "--set", "mix"}, 2, "--set needs NAME=TEXT, not \"mix\""},
+        {{"render", kPlugin, in, out, "--gain", "3"}, 2, "unknown option --gain"},
+        {{"describe", path("missing.aaxdll")}, 1, "no such plug-in library"},
+        {{"describe", "--xml", kPlugin}, 2, "unknown option --xml"},
+        {{"describe"}, 2, "usage: corvale-host describe [--json] PLUGIN"},
+        {{"play", kPlugin}, 2, "unknown command \"play\""},
+        {{}, 2, "usage: corvale-host COMMAND"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = ::testing::PrintToString(c.args);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << what << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << what << "\n" << result.err;
+        EXPECT_EQ(result.out, "") << what;
+        if (c.status == 1)
+        {
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << what << "\n"
+                                                                                 << result.err;
+        }
+        EXPECT_EQ(readText(out), "precious") << what;
+        EXPECT_EQ(files(), before) << what;
+    }
+}
+
+TEST_F(CommandLine, AnInterruptedRenderLeavesNoTemporaryFiles)
+{
+    // One frame a block makes the render last long enough to be interrupted.
+    writeAudio(path("in.wav"), noise(2, 96000 * 20, 2), 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeText(path("out.wav"), "precious");
+    const std::set<std::string> before = files();
+
+    std::string binary = CORVALE_HOST_BINARY, render = "render", plugin = kPlugin, in = path("in.wav"),
+                out = path("out.wav"), block = "--block", one = "1", save = "--save", state = path("s.state");
+    char* const argv[] = {binary.data(), render.data(), plugin.data(), in.data(),    out.data(),
+                          block.data(),  one.data(),    save.data(),   state.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+    const auto rendering = [&]
+    {
+        for (const auto& name : files())
+            if (name.rfind("out.wav.tmp-", 0) == 0)
+                return true;
+        return false;
+    };
+    for (int waited = 0; waited < 5000 && !rendering(); ++waited)
+        usleep(1000);
+    ASSERT_TRUE(rendering());
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the render ended before it was interrupted";
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(readText(path("out.wav")), "precious");
+}
+
+TEST_F(CommandLine, DescribeGivesTheRegisteredDescriptionAndTheParameters)
+{
+    const Result json = run({"describe", "--json", kPlugin});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto description = nlohmann::json::parse(json.out);
+    EXPECT_EQ(description["manufacturer"], "Tarnwell");
+    EXPECT_EQ(description["package_version"], 0x10200);
+    EXPECT_FALSE(description["package_names"].empty());
+    ASSERT_EQ(description["effects"].size(), 1u);
+    const auto& effect = description["effects"][0];
+    EXPECT_EQ(effect["id"], "com.Tarnwell.Corvale");
+    EXPECT_EQ(effect["names"][0], "Corvale");
+    EXPECT_EQ(effect["category"], 0x2040);
+    ASSERT_EQ(effect["components"].size(), 2u);
+    const int stems[] = {0x00001, 0x10002}; // mono, then stereo
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& component = effect["components"][i];
+        EXPECT_EQ(component["input_stem"], stems[i]);
+        EXPECT_EQ(component["output_stem"], stems[i]);
+        EXPECT_EQ(component["properties"]["11"], 0x54726E77); // manufacturer 'Trnw'
+        EXPECT_EQ(component["properties"]["12"], 0x4372766C); // product 'Crvl'
+        EXPECT_EQ(component["properties"]["51"], stems[i]);
+    }
+    std::vector<std::string> ids, names;
+    for (const auto& parameter : description["parameters"])
+    {
+        ids.push_back(parameter["id"]);
+        names.push_back(parameter["name"]);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"lowClean", "midClean", "highClean", "mix", "MasterBypassID"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Low Clean", "Mid Clean", "High Clean", "Mix", "Master Bypass"}));
+    EXPECT_EQ(description["parameters"][3]["default"], 1.0);
+
+    const Result text = run({"describe", kPlugin});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* expected :
+         {"com.Tarnwell.Corvale", "category 0x2040", "component 2: stereo in, stereo out", "Master Bypass"})
+        EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+}
+
+TEST_F(CommandLine, ProgressShowsOnATerminalForLongFilesOnly)
+{
+    writeAudio(path("long.wav"), Audio(1, std::vector<float>(44100 * 12)), 44100,
+               SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeAudio(path("short.wav"), Audio(1, std::vector<float>(44100)), 44100,
+               SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+
+    Result result = run({"render", kPlugin, path("long.wav"), path("out.wav")}, true);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("100%"), std::string::npos) << result.err;
+    result = run({"render", kPlugin, path("long.wav"), path("out.wav")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    result = run({"render", kPlugin, path("short.wav"), path("out.wav")}, true);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+}
