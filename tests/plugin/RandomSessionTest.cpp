@@ -9,11 +9,9 @@
 // a session (or run a longer one): the sequence depends on nothing but them
 // and, for the window steps, on whether there is a display (DISPLAY set).
 
-#include "HostFixture.h"
+#include "PluginFixture.h"
 
-#include "HostSession.h"
 #include "InstanceView.h"
-#include "PluginInstance.h"
 
 #include "AAX_Errors.h"
 
@@ -680,29 +678,7 @@ private:
 };
 } // namespace
 
-// A host with the plug-in loaded and registered.
-class LoadedPlugin : public HostFixture
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(session->startup(), 0);
-        ASSERT_EQ(session->registerPlugin(), 0);
-    }
-    void TearDown() override
-    {
-        if (session)
-        {
-            EXPECT_EQ(session->close(), 0) << "objects still alive";
-        }
-        session.reset();
-        HostFixture::TearDown();
-    }
-
-    std::unique_ptr<HostSession> session = std::make_unique<HostSession>(host, CORVALE_PLUGIN_AAXDLL);
-};
-
-class RandomSession : public LoadedPlugin
+class RandomSession : public PluginFixture
 {
 protected:
     // Runs one session and reports a failure with its seed and steps.
@@ -750,27 +726,15 @@ TEST_F(RandomSession, EveryStepKeepsOutputsAndParametersSound)
 }
 
 // What random sessions found, as plain sequences.
-using SessionCases = LoadedPlugin;
+using SessionCases = PluginFixture;
 
 namespace
 {
-std::vector<float> noise(size_t frames)
+// One mono block of noise (seed 11) through the instance.
+std::vector<float> processedNoise(PluginInstance& instance)
 {
-    Draw draw(11);
-    std::vector<float> samples(frames);
-    for (auto& s : samples)
-        s = static_cast<float>(draw.unit() * 2.0 - 1.0);
-    return samples;
-}
-
-// One mono block through the instance.
-std::vector<float> processed(PluginInstance& instance, const std::vector<float>& input)
-{
-    std::vector<float> output(input.size());
-    const float* in[1] = {input.data()};
-    float* out[1] = {output.data()};
-    instance.process(in, out, static_cast<int32_t>(input.size()));
-    return output;
+    const auto input = corvale::test::noise(1, 256, 11);
+    return corvale::test::renderHosted(instance, input, corvale::test::blocksOf({256}))[0];
 }
 } // namespace
 
@@ -778,91 +742,75 @@ std::vector<float> processed(PluginInstance& instance, const std::vector<float>&
 // parameter stays where it was, and so does what the controls chunk saves.
 TEST_F(SessionCases, ValuesThatAreNotFiniteNumbersAreRefused)
 {
-    PluginInstance instance(*session, 2, 48000.0f);
-    ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
-    ASSERT_EQ(instance.setNormalized("mix", 0.3), AAX_SUCCESS);
+    const auto instance = newInstance(2, 48000.0);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->setNormalized("mix", 0.3), AAX_SUCCESS);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const auto& id : instance.parameterIDs())
+    for (const auto& id : instance->parameterIDs())
         for (const double value : {nan, -nan, inf, -inf})
         {
             SCOPED_TRACE(id + " " + text(value));
-            const double before = instance.normalized(id);
-            EXPECT_EQ(instance.setNormalized(id, value), AAX_ERROR_INVALID_ARGUMENT);
-            EXPECT_EQ(instance.effect()->UpdateParameterNormalizedValue(id.c_str(), value,
-                                                                        AAX_eUpdateSource_Parameter),
+            const double before = instance->normalized(id);
+            EXPECT_EQ(instance->setNormalized(id, value), AAX_ERROR_INVALID_ARGUMENT);
+            EXPECT_EQ(instance->effect()->UpdateParameterNormalizedValue(id.c_str(), value,
+                                                                         AAX_eUpdateSource_Parameter),
                       AAX_ERROR_INVALID_ARGUMENT);
-            EXPECT_EQ(instance.effect()->SetParameterNormalizedRelative(id.c_str(), value),
+            EXPECT_EQ(instance->effect()->SetParameterNormalizedRelative(id.c_str(), value),
                       AAX_ERROR_INVALID_ARGUMENT);
-            instance.answerRequests();
-            EXPECT_EQ(instance.normalized(id), before);
+            instance->answerRequests();
+            EXPECT_EQ(instance->normalized(id), before);
         }
-    const SavedChunk saved = instance.effect().saveChunk(kControlsChunk);
+    const SavedChunk saved = instance->effect().saveChunk(kControlsChunk);
     ASSERT_EQ(saved.result, AAX_SUCCESS);
-    PluginInstance other(*session, 2, 48000.0f);
-    ASSERT_EQ(other.initialize(), AAX_SUCCESS);
-    ASSERT_EQ(other.effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
-    other.answerRequests();
-    EXPECT_NEAR(other.normalized("mix"), 0.3, 1e-6);
+    const auto other = newInstance(2, 48000.0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
+    other->answerRequests();
+    EXPECT_NEAR(other->normalized("mix"), 0.3, 1e-6);
 }
 
 // Initialised again at another rate, the instance's controls chunk saves
 // the values it has, not the defaults.
 TEST_F(SessionCases, InitialisedAgainTheControlsChunkSavesTheCurrentValues)
 {
-    PluginInstance instance(*session, 2, 48000.0f);
-    ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
-    ASSERT_EQ(instance.setFromText("lowClean", "25"), AAX_SUCCESS);
-    ASSERT_EQ(instance.setFromText("mix", "70"), AAX_SUCCESS);
-    ASSERT_EQ(instance.reinitialize(96000.0f), AAX_SUCCESS);
-    EXPECT_NEAR(instance.normalized("lowClean"), 0.25, 1e-6);
-    EXPECT_NEAR(instance.normalized("mix"), 0.7, 1e-6);
+    const auto instance = newInstance(2, 48000.0);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->setFromText("lowClean", "25"), AAX_SUCCESS);
+    ASSERT_EQ(instance->setFromText("mix", "70"), AAX_SUCCESS);
+    ASSERT_EQ(instance->reinitialize(96000.0f), AAX_SUCCESS);
+    EXPECT_NEAR(instance->normalized("lowClean"), 0.25, 1e-6);
+    EXPECT_NEAR(instance->normalized("mix"), 0.7, 1e-6);
 
-    const SavedChunk saved = instance.effect().saveChunk(kControlsChunk);
+    const SavedChunk saved = instance->effect().saveChunk(kControlsChunk);
     ASSERT_EQ(saved.result, AAX_SUCCESS);
     AAX_CBoolean equal = 0;
-    ASSERT_EQ(instance.effect()->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
+    ASSERT_EQ(instance->effect()->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
     EXPECT_EQ(equal, 1);
-    PluginInstance other(*session, 1, 44100.0f);
-    ASSERT_EQ(other.initialize(), AAX_SUCCESS);
-    ASSERT_EQ(other.effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
-    other.answerRequests();
-    EXPECT_NEAR(other.normalized("lowClean"), 0.25, 1e-6);
-    EXPECT_NEAR(other.normalized("mix"), 0.7, 1e-6);
+    const auto other = newInstance(1, 44100.0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
+    other->answerRequests();
+    EXPECT_NEAR(other->normalized("lowClean"), 0.25, 1e-6);
+    EXPECT_NEAR(other->normalized("mix"), 0.7, 1e-6);
 }
 
 // Initialised again, a bypassed instance stays bypassed, and says so.
 TEST_F(SessionCases, InitialisedAgainTheBypassStaysOn)
 {
-    const auto input = noise(256);
-    PluginInstance instance(*session, 1, 44100.0f);
-    ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
-    ASSERT_EQ(instance.setFromText("lowClean", "100"), AAX_SUCCESS);
-    const std::string bypass = instance.bypassParameter();
-    ASSERT_EQ(instance.setNormalized(bypass, 1.0), AAX_SUCCESS);
-    EXPECT_EQ(processed(instance, input), input);
+    const auto input = corvale::test::noise(1, 256, 11)[0];
+    const auto instance = newInstance(1, 44100.0);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->setFromText("lowClean", "100"), AAX_SUCCESS);
+    const std::string bypass = instance->bypassParameter();
+    ASSERT_EQ(instance->setNormalized(bypass, 1.0), AAX_SUCCESS);
+    EXPECT_EQ(processedNoise(*instance), input);
 
-    ASSERT_EQ(instance.reinitialize(48000.0f), AAX_SUCCESS);
-    EXPECT_EQ(instance.normalized(bypass), 1.0);
-    EXPECT_EQ(processed(instance, input), input);
-    ASSERT_EQ(instance.setNormalized(bypass, 0.0), AAX_SUCCESS);
-    EXPECT_NE(processed(instance, input), input);
-}
-
-// Each instance is answered its own requests: one made later, or running
-// beside another, does not take the other's values.
-TEST_F(SessionCases, EachInstanceIsAnsweredItsOwnRequests)
-{
-    PluginInstance first(*session, 2, 48000.0f);
-    ASSERT_EQ(first.initialize(), AAX_SUCCESS);
-    ASSERT_EQ(first.setNormalized("mix", 0.2), AAX_SUCCESS);
-    PluginInstance second(*session, 2, 48000.0f);
-    ASSERT_EQ(second.initialize(), AAX_SUCCESS);
-    ASSERT_EQ(second.setNormalized("lowClean", 0.5), AAX_SUCCESS);
-    EXPECT_EQ(second.normalized("mix"), 1.0);
-    ASSERT_EQ(first.setNormalized("midClean", 0.4), AAX_SUCCESS);
-    EXPECT_EQ(first.normalized("lowClean"), 0.0);
-    EXPECT_NEAR(first.normalized("mix"), 0.2, 1e-6);
+    ASSERT_EQ(instance->reinitialize(48000.0f), AAX_SUCCESS);
+    EXPECT_EQ(instance->normalized(bypass), 1.0);
+    EXPECT_EQ(processedNoise(*instance), input);
+    ASSERT_EQ(instance->setNormalized(bypass, 0.0), AAX_SUCCESS);
+    EXPECT_NE(processedNoise(*instance), input);
 }
 
 // The host answers a request with the value asked for, so the controls
@@ -871,15 +819,31 @@ TEST_F(SessionCases, EachInstanceIsAnsweredItsOwnRequests)
 // normalised float, which six decimals would turn into 0.47130001).
 TEST_F(SessionCases, TheControlsChunkRestoresValuesExactly)
 {
-    PluginInstance instance(*session, 2, 48000.0f);
-    ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
-    ASSERT_EQ(instance.setFromText("midClean", "47.13"), AAX_SUCCESS);
-    ASSERT_EQ(instance.reinitialize(44100.0f), AAX_SUCCESS);
-    const SavedChunk saved = instance.effect().saveChunk(kControlsChunk);
-    ASSERT_EQ(instance.setNormalized("midClean", 0.1), AAX_SUCCESS);
-    ASSERT_EQ(instance.effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
-    instance.answerRequests();
+    const auto instance = newInstance(2, 48000.0);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->setFromText("midClean", "47.13"), AAX_SUCCESS);
+    ASSERT_EQ(instance->reinitialize(44100.0f), AAX_SUCCESS);
+    const SavedChunk saved = instance->effect().saveChunk(kControlsChunk);
+    ASSERT_EQ(instance->setNormalized("midClean", 0.1), AAX_SUCCESS);
+    ASSERT_EQ(instance->effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
+    instance->answerRequests();
     AAX_CBoolean equal = 0;
-    ASSERT_EQ(instance.effect()->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
+    ASSERT_EQ(instance->effect()->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
     EXPECT_EQ(equal, 1);
+}
+
+// Each instance is answered its own requests: one made later, or running
+// beside another, does not take the other's values.
+TEST_F(SessionCases, EachInstanceIsAnsweredItsOwnRequests)
+{
+    const auto first = newInstance(2, 48000.0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->setNormalized("mix", 0.2), AAX_SUCCESS);
+    const auto second = newInstance(2, 48000.0);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->setNormalized("lowClean", 0.5), AAX_SUCCESS);
+    EXPECT_EQ(second->normalized("mix"), 1.0);
+    ASSERT_EQ(first->setNormalized("midClean", 0.4), AAX_SUCCESS);
+    EXPECT_EQ(first->normalized("lowClean"), 0.0);
+    EXPECT_NEAR(first->normalized("mix"), 0.2, 1e-6);
 }
