@@ -1,6 +1,7 @@
 # make demo   - install what is missing, build the plug-in and corvale-host, run the main job through them
 # make test   - install what is missing, build Release, ASan+UBSan and TSan, run all tests
 # make bench  - install what is missing, build Release, run the benchmarks
+# make sessions - one long random host session (SESSION_STEPS, SESSION_SEED to replay)
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 BUILD := build
@@ -9,7 +10,7 @@ CTEST = ctest --test-dir $(BUILD)/$(1) --output-on-failure -j $(JOBS) $(2)
 # Window tests need a display; a virtual one is used when there is none.
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: all deps demo test test-release test-asan test-tsan bench bench-smoke clean
+.PHONY: all deps demo test test-release test-asan test-tsan bench bench-smoke sessions clean
 
 all: demo
 
@@ -58,6 +59,14 @@ bench: deps $(BUILD)/release/.configured
 bench-smoke: deps $(BUILD)/release/.configured
 	cmake --build $(BUILD)/release -j $(JOBS) --target corvale_bench
 	$(BUILD)/release/bench/corvale_bench --benchmark_min_time=0.01
+
+# A long random host session against the real plug-in, the window included;
+# a new seed each time unless SESSION_SEED gives the one to replay.
+SESSION_STEPS ?= 200000
+sessions: deps $(BUILD)/release/.configured
+	cmake --build $(BUILD)/release -j $(JOBS) --target corvale_plugin_tests
+	CORVALE_SESSION_STEPS=$(SESSION_STEPS) $(if $(SESSION_SEED),CORVALE_SESSION_SEED=$(SESSION_SEED)) \
+	  $(XVFB) $(BUILD)/release/tests/plugin/corvale_plugin_tests --gtest_filter='RandomSession.*'
 
 clean:
 	rm -rf $(BUILD)
