@@ -62,6 +62,12 @@ size_t EffectInstance::answerSetValueRequests()
     return answered;
 }
 
+void EffectInstance::clearCallLog()
+{
+    mHost.log().clear();
+    mAnsweredRequests = 0;
+}
+
 SavedChunk EffectInstance::saveChunk(AAX_CTypeID chunkID) const
 {
     uint32_t size = 0;

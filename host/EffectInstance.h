@@ -64,6 +64,9 @@ public:
     // object, in order, as UpdateParameterNormalizedValue with the value as
     // the log keeps it (six decimals). Answers the number of requests.
     size_t answerSetValueRequests();
+    // Empties the host's call log, forgetting the requests answered so far;
+    // a host that runs for long (a fuzz target) keeps the log small this way.
+    void clearCallLog();
 
     // GetChunkSize, then GetChunk into a buffer of that size. The record's
     // result is the first failing answer, or success.

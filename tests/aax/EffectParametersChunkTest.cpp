@@ -237,6 +237,18 @@ TEST_F(EffectChunks, RestoringTakesOnlyWhatTheChunkHoldsInTheRightForm)
         EXPECT_EQ(count("AutomationDelegate.PostSetValueRequest"), 0u) << foreign.size();
         EXPECT_EQ(compare(chunkOf(foreign)), 0) << foreign.size();
     }
+
+    // A value that is not a finite number leaves its parameter where it is.
+    host.log().clear();
+    const SavedChunk nonFinite = chunkOf(concat({{1, 1, 1, 1},
+                                                 textBytes("d_lowClean", 12),
+                                                 {0x7F, 0xF8, 0, 0, 0, 0, 0, 0}, // NaN
+                                                 textBytes("d_midClean", 12),
+                                                 {0xFF, 0xF0, 0, 0, 0, 0, 0, 0}})); // -infinity
+    ASSERT_EQ(e.SetChunk(AAX_ControlsChunkID, nonFinite.record()), AAX_SUCCESS);
+    EXPECT_EQ(count("AutomationDelegate.PostSetValueRequest"), 0u);
+    EXPECT_EQ(effect->value("lowClean"), 0.25f);
+    EXPECT_EQ(effect->value("midClean"), 0.5f);
 }
 
 TEST_F(EffectChunks, ComparingWithTheActiveValues)

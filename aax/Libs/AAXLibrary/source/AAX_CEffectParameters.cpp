@@ -10,6 +10,7 @@
 #include "AAX_VPageTable.h"
 #include "AAX_VTransport.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -739,8 +740,10 @@ AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID iChunkID, const AAX_SPlug
         {
         case CurrentValue::kFloat:
         {
+            // A value that is not a finite number would pass the taper's
+            // bounds unchanged: the parameter keeps its value instead.
             double stored = 0.0;
-            if (mChunkParser.FindDouble(name, &stored))
+            if (mChunkParser.FindDouble(name, &stored) && std::isfinite(stored))
                 parameter->SetValueWithFloat(static_cast<float>(stored));
             break;
         }
