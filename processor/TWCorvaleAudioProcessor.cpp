@@ -88,6 +88,23 @@ bool stateTextIsWithinBounds(const void* data, int sizeInBytes) noexcept
            juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(text), textLength);
 }
 
+// True when an element names an attribute twice, which XML does not allow.
+// The framework's parser keeps both, its tree then reads the first and
+// writes the last, and the next save would lose the parameter the first one
+// named. Recursion is bounded by the tags a state text may hold.
+bool repeatsAnAttribute(const juce::XmlElement& element)
+{
+    const int count = element.getNumAttributes();
+    for (int i = 1; i < count; ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName(i) == element.getAttributeName(j))
+                return true;
+    for (const auto* child : element.getChildIterator())
+        if (repeatsAnAttribute(*child))
+            return true;
+    return false;
+}
+
 } // namespace
 
 //==============================================================================
@@ -364,7 +381,7 @@ void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBy
         return;
 
     const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName(parameterTreeType.toString()))
+    if (xml == nullptr || !xml->hasTagName(parameterTreeType.toString()) || repeatsAnAttribute(*xml))
         return;
 
     // A child that gives a parameter a value that is not a finite number is

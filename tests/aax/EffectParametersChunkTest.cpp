@@ -191,6 +191,14 @@ TEST_F(EffectChunks, EveryValueKindHasItsEntryAndComesBack)
     EXPECT_EQ(label->stringValue, "warm");
     EXPECT_TRUE(opaque->sets.empty());
     EXPECT_EQ(compare(saved), 1);
+
+    // A double that is not a finite number is not applied: it would never
+    // compare equal with the chunk saved next.
+    const SavedChunk notANumber =
+        chunkOf(concat({{1, 1, 1, 1}, textBytes("d_ratio", 8), {0x7F, 0xF8, 0, 0, 0, 0, 0, 0}}));
+    ASSERT_EQ((*instance)->SetChunk(AAX_ControlsChunkID, notANumber.record()), AAX_SUCCESS);
+    EXPECT_EQ(ratio->doubleValue, 0.125);
+    EXPECT_EQ(compare(saved), 1);
 }
 
 TEST_F(EffectChunks, RestoringSetsValuesThroughTheHost)

@@ -51,9 +51,17 @@ std::string describe(const Values& values)
     return text;
 }
 
-bool contains(const std::uint8_t* data, std::size_t size, const std::string& text)
+// Whether the data holds a name as a double entry's: the controls chunk's
+// reader takes any two-character prefix that starts with 'd' for "d_".
+bool holdsDoubleEntry(const std::uint8_t* data, std::size_t size, const std::string& name)
 {
-    return std::search(data, data + size, text.begin(), text.end()) != data + size;
+    const std::string text = name + std::string(1, '\0');
+    const auto* end = data + size;
+    for (auto* at = std::search(data, end, text.begin(), text.end()); at != end;
+         at = std::search(at + 1, end, text.begin(), text.end()))
+        if (at - data >= 2 && at[-2] == 'd')
+            return true;
+    return false;
 }
 
 bool close(const Values& a, const Values& b)
@@ -188,8 +196,7 @@ struct Fuzzer
             require(after == before, "a refused chunk changed values: " + describe(after));
         if (chunkID == AAX_ControlsChunkID)
             for (const auto& id : ids)
-                require(after.at(id) == before.at(id) ||
-                            contains(data, size, "d_" + id + std::string(1, '\0')),
+                require(after.at(id) == before.at(id) || holdsDoubleEntry(data, size, id),
                         id + " changed without an entry in the data: " + describe(after));
 
         // The chunks saved after the restore are the oracle.

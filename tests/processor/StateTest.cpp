@@ -195,6 +195,10 @@ TEST(RestoreState, IgnoresBytesThatHoldNoState)
         {"truncated document", good, goodSize - 20},
         {"stored length cuts the document", stateBytes(document(allFour), 30), {}},
         {"unterminated element", stateBytes("<PARAMETERS>" + param("mix", "4")), {}},
+        // Not well-formed; restored, the next save would lose highClean.
+        {"an attribute named twice",
+         stateBytes(document("<PARAM id=\"highClean\" value=\"0\" id=\"midClean\" value=\"0\"/>")),
+         {}},
         // The framework's parser would step past the end of the text.
         {"invalid UTF-8 at the end of the text",
          rawStateBytes(("<PARAMETERS>" + param("mix", "4")).toStdString() + "\xff"),

@@ -741,7 +741,8 @@ AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID iChunkID, const AAX_SPlug
         case CurrentValue::kFloat:
         {
             // A value that is not a finite number would pass the taper's
-            // bounds unchanged: the parameter keeps its value instead.
+            // bounds unchanged, and never compare equal again: the
+            // parameter keeps its value instead (doubles likewise).
             double stored = 0.0;
             if (mChunkParser.FindDouble(name, &stored) && std::isfinite(stored))
                 parameter->SetValueWithFloat(static_cast<float>(stored));
@@ -764,7 +765,7 @@ AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID iChunkID, const AAX_SPlug
         case CurrentValue::kDouble:
         {
             double stored = 0.0;
-            if (mChunkParser.FindDouble(name, &stored))
+            if (mChunkParser.FindDouble(name, &stored) && std::isfinite(stored))
                 parameter->SetValueWithDouble(stored);
             break;
         }
