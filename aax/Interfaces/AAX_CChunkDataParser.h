@@ -43,7 +43,7 @@ public:
     AAX_CChunkDataParser& operator=(const AAX_CChunkDataParser&) = delete;
     virtual ~AAX_CChunkDataParser() = default;
 
-    // No entries, no version, no last hit.
+    // No entries, no version, no last hit, no well-formed chunk loaded.
     void Clear();
     // A null name is the empty name.
     void AddInt32(const char* name, int32_t value);
@@ -61,6 +61,14 @@ public:
     // version. Nothing beyond the chunk's fSize data bytes is read: an entry
     // whose value would reach past them ends the load without it.
     void LoadChunk(const AAX_SPlugInChunk* chunk);
+    // Whether the last chunk loaded was well-formed: the header right, then
+    // only complete entries with a whole prefix of a known type ("d_", "f_",
+    // "l_", "s_" or "r_"), every terminator and padding byte zero, and the
+    // last entry ending exactly at fSize. A header alone is well-formed.
+    // Every chunk GetChunkData writes is (names and texts without zero bytes,
+    // names of at most 253 characters). False after Clear, and after loading
+    // a null chunk.
+    bool LoadedChunkIsWellFormed() const { return mWellFormed; }
 
     // True, and the value, when the next entry of that name found has the
     // finder's type; the out value is untouched otherwise. A null out value
@@ -82,5 +90,6 @@ public:
 private:
     int32_t mLastFound = -1;
     int32_t mVersion = -1;
+    bool mWellFormed = false;
     std::vector<DataValue> mEntries;
 };

@@ -1,5 +1,6 @@
 // The controls chunk: the bytes the parser writes, what it reads back from
-// well-formed and malformed chunks, and its look-ups by name.
+// well-formed and malformed chunks, which chunks it takes as well-formed, and
+// its look-ups by name.
 
 #include "LibraryFixture.h"
 
@@ -129,6 +130,7 @@ TEST(ChunkDataParser, WrittenValuesReadBack)
     parser.LoadChunk(buffer.chunk());
     EXPECT_EQ(parser.Version(), 9);
     EXPECT_EQ(parser.NumberOfEntries(), 3);
+    EXPECT_TRUE(parser.LoadedChunkIsWellFormed());
     double gain = 0;
     int32_t count = 0;
     AAX_CString label;
@@ -142,6 +144,7 @@ TEST(ChunkDataParser, WrittenValuesReadBack)
     parser.Clear();
     EXPECT_EQ(parser.Version(), -1);
     EXPECT_FALSE(parser.FindDouble("gain", &gain));
+    EXPECT_FALSE(parser.LoadedChunkIsWellFormed()) << "no chunk loaded since";
 }
 
 TEST(ChunkDataParser, ReadsEveryPrefixAndSkipsUnknownValues)
@@ -164,6 +167,8 @@ TEST(ChunkDataParser, ReadsEveryPrefixAndSkipsUnknownValues)
     double e = 0;
     EXPECT_TRUE(parser.FindDouble("e", &e)) << "only the prefix's first letter counts";
     EXPECT_EQ(e, 2.0);
+    EXPECT_FALSE(parser.LoadedChunkIsWellFormed())
+        << "but an unknown prefix, or one without its '_', is damage";
 
     int32_t untouched = 5;
     double untouchedDouble = 5;
@@ -174,6 +179,11 @@ TEST(ChunkDataParser, ReadsEveryPrefixAndSkipsUnknownValues)
     EXPECT_EQ(untouchedDouble, 5);
 }
 
+// What can be read of a damaged chunk is still loaded; the parser tells that
+// it was damaged, and its owner refuses it whole. Damaged: a wrong or missing
+// header, an entry cut short (its value, its terminator or its padding), an
+// entry of no known type, a padding byte that is not zero, or anything after
+// the last entry that is not an entry.
 TEST(ChunkDataParser, MalformedChunksLoadAsFewerEntries)
 {
     struct Case
@@ -181,16 +191,36 @@ TEST(ChunkDataParser, MalformedChunksLoadAsFewerEntries)
         const char* what;
         Bytes data;
         int32_t entries;
+        bool wellFormed;
     };
+    const Bytes lA = text("l_a") + Bytes{0} + Bytes{0, 0, 0, 1};
     const Case cases[] = {
-        {"header only", header, 0},
-        {"wrong header", Bytes{1, 1, 1, 2} + text("l_a") + Bytes{0, 0, 0, 0, 1}, 0},
-        {"shorter than a header", Bytes{1, 1, 1}, 0},
-        {"double cut after 3 bytes", header + text("d_x") + Bytes{0} + Bytes{0x3F, 0xF0, 0}, 0},
-        {"integer cut", header + text("l_a") + Bytes{0} + Bytes{0, 0, 0, 1} + text("l_b") + Bytes{0, 0}, 1},
-        {"string without its zero", header + text("r_x") + Bytes{0} + text("ab"), 0},
-        {"name without its zero", header + text("d_name"), 0},
-        {"unknown prefix at the end", header + text("q_z"), 1},
+        // A header alone is what an instance without parameters saves.
+        {"header only", header, 0, true},
+        {"wrong header", Bytes{1, 1, 1, 2} + text("l_a") + Bytes{0, 0, 0, 0, 1}, 0, false},
+        {"wrong header alone", Bytes{1, 2, 1, 1}, 0, false},
+        {"shorter than a header", Bytes{1, 1, 1}, 0, false},
+        {"no data", Bytes{}, 0, false},
+        {"double cut after 3 bytes", header + text("d_x") + Bytes{0} + Bytes{0x3F, 0xF0, 0}, 0, false},
+        {"integer cut", header + lA + text("l_b") + Bytes{0, 0}, 1, false},
+        {"string without its zero", header + text("r_x") + Bytes{0} + text("ab"), 0, false},
+        {"string without its padding", header + text("r_x") + Bytes{0} + text("ab") + Bytes{0}, 1, false},
+        {"16-bit value without its padding", header + text("s_a") + Bytes{0} + Bytes{0x12, 0x34}, 1, false},
+        {"name without its zero", header + text("d_name"), 0, false},
+        {"name without its padding", header + lA + text("l_ab") + Bytes{0}, 1, false},
+        {"unknown prefix at the end", header + text("q_z"), 1, false},
+        {"unknown prefix, then a whole entry", header + text("x_c") + Bytes{0} + lA, 2, false},
+        {"prefix without its underscore", header + text("lXa") + Bytes{0} + Bytes{0, 0, 0, 1}, 1, false},
+        {"prefix letter alone", header + text("l") + Bytes{0, 0, 0} + Bytes{0, 0, 0, 1}, 1, false},
+        {"padding after a name not zero", header + text("l_ab") + Bytes{0, 0, 'z', 0} + Bytes{0, 0, 0, 7}, 1,
+         false},
+        {"padding after a 16-bit value not zero", header + text("s_a") + Bytes{0} + Bytes{0x12, 0x34, 0, 1},
+         1, false},
+        {"padding after a string not zero", header + text("r_x") + Bytes{0} + text("hi") + Bytes{0, 9}, 1,
+         false},
+        {"four zero bytes after the last entry", header + lA + Bytes{0, 0, 0, 0}, 2, false},
+        {"one byte after the last entry", header + lA + Bytes{0x7F}, 2, false},
+        {"a name cut after the last entry", header + lA + text("d_x"), 1, false},
     };
     for (const auto& c : cases)
     {
@@ -201,7 +231,83 @@ TEST(ChunkDataParser, MalformedChunksLoadAsFewerEntries)
         parser.LoadChunk(buffer.chunk());
         EXPECT_EQ(parser.NumberOfEntries(), c.entries);
         EXPECT_EQ(parser.Version(), 12) << "the version is taken all the same";
+        EXPECT_EQ(parser.LoadedChunkIsWellFormed(), c.wellFormed);
     }
+
+    AAX_CChunkDataParser parser;
+    parser.LoadChunk(nullptr);
+    EXPECT_FALSE(parser.LoadedChunkIsWellFormed());
+    auto buffer = ChunkBuffer::holding(header);
+    buffer.chunk()->fSize = -4;
+    parser.LoadChunk(buffer.chunk());
+    EXPECT_FALSE(parser.LoadedChunkIsWellFormed()) << "a negative size";
+}
+
+// No chunk the parser writes is taken for damaged: every kind of entry, every
+// length of name and text (so every amount of padding), and the float and
+// 16-bit entries of a loaded chunk written out again.
+TEST(ChunkDataParser, EverythingWrittenLoadsWellFormedAndTheSame)
+{
+    std::vector<std::string> names = {
+        "", "a", "ab", "abc", "abcd", "abcde", std::string(31, 'i'), std::string(253, 'n')};
+    AAX_CChunkDataParser source;
+    int32_t number = -3;
+    for (const auto& name : names)
+    {
+        source.AddInt32(name.c_str(), number++);
+        source.AddDouble(name.c_str(), -0.5 * number);
+        source.AddString(name.c_str(), AAX_CString(name.c_str()));
+    }
+    source.AddInt32(nullptr, 1);
+    source.AddString("long text", AAX_CString(std::string(1000, 't').c_str()));
+
+    const auto sameEntries = [](const AAX_CChunkDataParser& a, const AAX_CChunkDataParser& b)
+    {
+        ASSERT_EQ(a.NumberOfEntries(), b.NumberOfEntries());
+        for (int32_t i = 0; i < a.NumberOfEntries(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(a.Entry(i).mDataType, b.Entry(i).mDataType);
+            EXPECT_STREQ(a.Entry(i).mDataName.Get(), b.Entry(i).mDataName.Get());
+            EXPECT_EQ(a.Entry(i).mValue, b.Entry(i).mValue);
+            EXPECT_STREQ(a.Entry(i).mStringValue.Get(), b.Entry(i).mStringValue.Get());
+        }
+    };
+    auto buffer = ChunkBuffer::holding(written(source));
+    AAX_CChunkDataParser loaded;
+    loaded.LoadChunk(buffer.chunk());
+    EXPECT_TRUE(loaded.LoadedChunkIsWellFormed());
+    sameEntries(loaded, source);
+
+    AAX_CChunkDataParser empty;
+    auto headerOnly = ChunkBuffer::holding(written(empty));
+    loaded.LoadChunk(headerOnly.chunk());
+    EXPECT_TRUE(loaded.LoadedChunkIsWellFormed()) << "no entries";
+
+    // Entries the library never adds itself arrive only in a loaded chunk;
+    // written out again they load as they were.
+    const Bytes foreign = header + text("f_b") + Bytes{0} + Bytes{0x3F, 0x80, 0, 0} + text("s_") +
+                          Bytes{0, 0} + Bytes{0xFF, 0xFE, 0, 0} + text("s_abcde") + Bytes{0} +
+                          Bytes{0, 7, 0, 0};
+    auto foreignBuffer = ChunkBuffer::holding(foreign);
+    AAX_CChunkDataParser first;
+    first.LoadChunk(foreignBuffer.chunk());
+    ASSERT_TRUE(first.LoadedChunkIsWellFormed());
+    ASSERT_EQ(first.NumberOfEntries(), 3);
+    EXPECT_EQ(written(first), foreign);
+    auto again = ChunkBuffer::holding(written(first));
+    AAX_CChunkDataParser second;
+    second.LoadChunk(again.chunk());
+    EXPECT_TRUE(second.LoadedChunkIsWellFormed());
+    sameEntries(second, first);
+
+    // Names are read up to 255 characters with their prefix: a longer one,
+    // which no parameter identifier is, cannot be read back and is damage.
+    AAX_CChunkDataParser tooLong;
+    tooLong.AddDouble(std::string(254, 'n').c_str(), 1.0);
+    auto tooLongBuffer = ChunkBuffer::holding(written(tooLong));
+    loaded.LoadChunk(tooLongBuffer.chunk());
+    EXPECT_FALSE(loaded.LoadedChunkIsWellFormed());
 }
 
 TEST(ChunkDataParser, LookUpsResumeAfterTheLastHit)

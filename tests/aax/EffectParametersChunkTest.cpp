@@ -237,13 +237,26 @@ TEST_F(EffectChunks, RestoringTakesOnlyWhatTheChunkHoldsInTheRightForm)
     EXPECT_EQ(effect->value("midClean"), 0.5f);
     EXPECT_EQ(effect->value("mix"), 0.5f);
 
-    for (const Bytes& foreign : {Bytes{1, 1, 1, 2, 'd', '_', 'm', 'i', 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                 Bytes{1, 1, 1, 1}, Bytes{}})
+    // Chunks that hold none of the values change nothing and never compare
+    // equal. A header alone is a well-formed chunk without entries; a wrong
+    // header or no data at all is a damaged chunk, refused.
+    const struct
+    {
+        Bytes data;
+        AAX_Result answer;
+    } foreigns[] = {
+        {Bytes{1, 1, 1, 2, 'd', '_', 'm', 'i', 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         AAX_ERROR_MALFORMED_CHUNK},
+        {Bytes{1, 1, 1, 1}, AAX_SUCCESS},
+        {Bytes{}, AAX_ERROR_MALFORMED_CHUNK},
+    };
+    for (const auto& foreign : foreigns)
     {
         host.log().clear();
-        EXPECT_EQ(e.SetChunk(AAX_ControlsChunkID, chunkOf(foreign).record()), AAX_SUCCESS);
-        EXPECT_EQ(count("AutomationDelegate.PostSetValueRequest"), 0u) << foreign.size();
-        EXPECT_EQ(compare(chunkOf(foreign)), 0) << foreign.size();
+        EXPECT_EQ(e.SetChunk(AAX_ControlsChunkID, chunkOf(foreign.data).record()), foreign.answer)
+            << foreign.data.size();
+        EXPECT_EQ(count("AutomationDelegate.PostSetValueRequest"), 0u) << foreign.data.size();
+        EXPECT_EQ(compare(chunkOf(foreign.data)), 0) << foreign.data.size();
     }
 
     // A value that is not a finite number leaves its parameter where it is.
@@ -295,7 +308,8 @@ TEST_F(EffectChunks, DoublesCompareAtFloatPrecision)
     EXPECT_EQ(compare(saved), 0);
 
     instance->uninitialize();
-    EXPECT_EQ(compare(chunkOf({})), 1) << "no parameters: equal";
+    EXPECT_EQ(compare(chunkOf({1, 1, 1, 1})), 1) << "no parameters: equal";
+    EXPECT_EQ(compare(chunkOf({})), 0) << "but a damaged chunk, which is never restored, is not";
 }
 
 TEST_F(EffectChunks, AFailingParameterCountIsTraced)

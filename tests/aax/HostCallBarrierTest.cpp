@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -114,6 +115,12 @@ TEST_F(HostCallBarrier, EveryHostCallThatRunsAHookAnswersItsThrow)
     AAX_SPlugInChunk chunk{};
     chunk.fSize = sizeof chunk;
     chunk.fChunkID = AAX_ControlsChunkID;
+    // Restoring and comparing reach the parameter count only with a
+    // well-formed chunk (a damaged one is answered before): the header alone.
+    corvale::host::SavedChunk headerOnly(4);
+    headerOnly.record()->fSize = 4;
+    headerOnly.record()->fChunkID = AAX_ControlsChunkID;
+    std::memset(headerOnly.record()->fData, 1, 4);
     uint32_t size = 0;
     AAX_CBoolean equal = 0;
 
@@ -126,8 +133,10 @@ TEST_F(HostCallBarrier, EveryHostCallThatRunsAHookAnswersItsThrow)
     const std::vector<Case> cases = {
         {"GetChunkSize", "GetNumberOfParameters", [&] { return e.GetChunkSize(AAX_ControlsChunkID, &size); }},
         {"GetChunk", "GetNumberOfParameters", [&] { return e.GetChunk(AAX_ControlsChunkID, &chunk); }},
-        {"SetChunk", "GetNumberOfParameters", [&] { return e.SetChunk(AAX_ControlsChunkID, &chunk); }},
-        {"CompareActiveChunk", "GetNumberOfParameters", [&] { return e.CompareActiveChunk(&chunk, &equal); }},
+        {"SetChunk", "GetNumberOfParameters",
+         [&] { return e.SetChunk(AAX_ControlsChunkID, headerOnly.record()); }},
+        {"CompareActiveChunk", "GetNumberOfParameters",
+         [&] { return e.CompareActiveChunk(headerOnly.record(), &equal); }},
         {"SetParameterNormalizedRelative", "GetParameterNormalizedValue",
          [&] { return e.SetParameterNormalizedRelative("mix", -0.5); }},
         {"UpdateParameterNormalizedRelative", "GetParameterNormalizedValue",

@@ -123,11 +123,13 @@ TEST_F(State, ChunksRestoredIntoANewInstanceSoundTheSame)
     EXPECT_TRUE(equal);
 }
 
-// Damaged chunks: the answers are the adapter's and the controls chunk
-// logic's. Only an unknown chunk id is answered with an error; damaged data
-// is answered with success, and what it cannot read changes nothing. The
-// controls chunk carries no length of its own, so a cut after whole entries
-// restores those entries, and entries followed by junk are restored.
+// Damaged chunks. The controls chunk is the library's: a damaged one (cut
+// short, junk after its entries, a wrong header, a corrupted prefix or
+// padding) is refused whole with an error and changes nothing. It carries no
+// length of its own, so a cut right after whole entries is a well-formed
+// chunk of fewer entries, and restores those. The processor's chunk is the
+// adapter's, which answers success for any data; the processor keeps its
+// values for a document it cannot read.
 TEST_F(State, DamagedChunksChangeNothingTheyCannotRead)
 {
     auto saved = source();
@@ -167,6 +169,18 @@ TEST_F(State, DamagedChunksChangeNothingTheyCannotRead)
     for (int i = 0; i < 300; ++i)
         manyElements += "<X/>";
 
+    // A copy of the controls with one byte changed.
+    const auto changed = [&](size_t at, unsigned char byte)
+    {
+        auto b = controls;
+        b.at(at) = byte;
+        return b;
+    };
+    constexpr AAX_Result kMalformed = AAX_ERROR_MALFORMED_CHUNK;
+    // The controls: the header, then "d_lowClean", "d_midClean" and
+    // "d_highClean" (20 bytes each, 8 of them the value) and "d_mix" (16).
+    constexpr size_t kHighCleanEnd = 64;
+
     constexpr Values kKept = {0.0, 0.5, 0.0, 1.0};
     constexpr Values kAllButMix = {1.0, 0.0, 0.0, 1.0};
     const struct
@@ -178,10 +192,14 @@ TEST_F(State, DamagedChunksChangeNothingTheyCannotRead)
         Values after;
     } cases[] = {
         {"controls, unknown chunk id", 0x6E6F7065 /* 'nope' */, controls, AAX_ERROR_INVALID_CHUNK_ID, kKept},
-        {"controls, empty", kControls, {}, 0, kKept},
-        {"controls, cut inside the header", kControls, cut(controls, 3), 0, kKept},
-        {"controls, cut inside the first value", kControls, cut(controls, 20), 0, kKept},
-        {"controls, cut inside the last value", kControls, cut(controls, 79), 0, kAllButMix},
+        {"controls, empty", kControls, {}, kMalformed, kKept},
+        {"controls, cut inside the header", kControls, cut(controls, 3), kMalformed, kKept},
+        {"controls, cut inside the first value", kControls, cut(controls, 20), kMalformed, kKept},
+        // Before this was refused, the three whole entries were restored.
+        {"controls, cut inside the last value", kControls, cut(controls, 79), kMalformed, kKept},
+        {"controls, cut inside the last name", kControls, cut(controls, kHighCleanEnd + 3), kMalformed,
+         kKept},
+        {"controls, cut after three whole entries", kControls, cut(controls, kHighCleanEnd), 0, kAllButMix},
         {"controls, wrong header", kControls,
          [&]
          {
@@ -189,7 +207,8 @@ TEST_F(State, DamagedChunksChangeNothingTheyCannotRead)
              b[0] = 2;
              return b;
          }(),
-         0, kKept},
+         kMalformed, kKept},
+        // Before this was refused, the entries before the zeros were restored.
         {"controls, 64 KiB of zeros after the entries", kControls,
          [&]
          {
@@ -197,7 +216,19 @@ TEST_F(State, DamagedChunksChangeNothingTheyCannotRead)
              b.resize(b.size() + 65536, 0);
              return b;
          }(),
-         0, kSource},
+         kMalformed, kKept},
+        {"controls, one byte after the entries", kControls,
+         [&]
+         {
+             auto b = controls;
+             b.push_back('d');
+             return b;
+         }(),
+         kMalformed, kKept},
+        {"controls, the last prefix's letter corrupted", kControls, changed(kHighCleanEnd, 'q'), kMalformed,
+         kKept},
+        {"controls, the first prefix's underscore corrupted", kControls, changed(5, 'X'), kMalformed, kKept},
+        {"controls, a padding byte corrupted", kControls, changed(kHighCleanEnd + 7, 1), kMalformed, kKept},
         {"processor, empty", kProcessor, {}, 0, kKept},
         {"processor, cut in half", kProcessor, cut(processor, processor.size() / 2), 0, kKept},
         {"processor, wrong header", kProcessor,

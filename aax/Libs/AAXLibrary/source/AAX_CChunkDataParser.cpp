@@ -76,6 +76,7 @@ void AAX_CChunkDataParser::Clear()
 {
     mLastFound = -1;
     mVersion = -1;
+    mWellFormed = false;
     mEntries.clear();
 }
 
@@ -195,9 +196,15 @@ void AAX_CChunkDataParser::LoadChunk(const AAX_SPlugInChunk* chunk)
     mVersion = chunk->fVersion;
     const int64_t size = chunk->fSize;
     const auto* data = reinterpret_cast<const uint8_t*>(chunk->fData);
-    if (size <= kHeaderSize || data[0] != kHeaderByte || data[1] != kHeaderByte || data[2] != kHeaderByte ||
+    if (size < kHeaderSize || data[0] != kHeaderByte || data[1] != kHeaderByte || data[2] != kHeaderByte ||
         data[3] != kHeaderByte)
         return;
+
+    // Well-formed so far: every byte read belonged to a complete entry of a
+    // known type, and every zero byte the writer puts in was zero.
+    bool wellFormed = true;
+    const auto zerosFrom = [&](int64_t from, int64_t to)
+    { return to <= size && std::all_of(data + from, data + to, [](uint8_t byte) { return byte == 0; }); };
 
     int64_t position = kHeaderSize;
     while (position < size)
@@ -206,7 +213,11 @@ void AAX_CChunkDataParser::LoadChunk(const AAX_SPlugInChunk* chunk)
         const auto* nameStart = reinterpret_cast<const char*>(data + position);
         const int64_t nameLength = int64_t(::strnlen(nameStart, static_cast<size_t>(span)));
         const std::string text(nameStart, static_cast<size_t>(nameLength));
-        position = roundUpTo4(position + nameLength + 1);
+        // The byte after the text is stepped over as its terminator; with
+        // the padding after it, it must be zero.
+        const int64_t nameEnd = position + nameLength;
+        position = roundUpTo4(nameEnd + 1);
+        wellFormed = wellFormed && zerosFrom(nameEnd, position);
 
         DataValue entry;
         int64_t valueLength = 0;
@@ -236,6 +247,9 @@ void AAX_CChunkDataParser::LoadChunk(const AAX_SPlugInChunk* chunk)
         default:
             break;
         }
+        // The type is read from the first letter alone; a whole prefix is
+        // that letter and an underscore.
+        wellFormed = wellFormed && entry.mDataType != eDataType_Unknown && text.size() >= 2 && text[1] == '_';
 
         if (entry.mDataType == eDataType_String)
         {
@@ -248,18 +262,23 @@ void AAX_CChunkDataParser::LoadChunk(const AAX_SPlugInChunk* chunk)
             if (textLength == available)
                 return;
             entry.mStringValue = AAX_CString(std::string(textStart, static_cast<size_t>(textLength)).c_str());
-            position = roundUpTo4(position + textLength + 1);
+            const int64_t textEnd = position + textLength;
+            position = roundUpTo4(textEnd + 1);
+            wellFormed = wellFormed && zerosFrom(textEnd, position);
         }
         else if (entry.mDataType != eDataType_Unknown)
         {
             if (position + valueLength > size)
                 return;
             entry.mValue = readBigEndian(data + position, static_cast<int>(valueLength));
+            wellFormed = wellFormed && zerosFrom(position + valueLength, position + step);
             position += step;
         }
         entry.mDataName = AAX_CString(text.size() > 2 ? text.c_str() + 2 : "");
         mEntries.push_back(std::move(entry));
     }
+    // Nothing is left over: the last entry ends where the data does.
+    mWellFormed = wellFormed && position == size;
 }
 
 int32_t AAX_CChunkDataParser::FindName(const AAX_CString& name)

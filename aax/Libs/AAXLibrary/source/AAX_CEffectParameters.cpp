@@ -764,7 +764,11 @@ AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID iChunkID, const AAX_SPlug
             if (iChunk == nullptr)
                 return AAX_ERROR_NULL_ARGUMENT;
 
+            // A damaged chunk is refused whole, before any value is set: what
+            // could be read of it would restore the instance only in part.
             mChunkParser.LoadChunk(iChunk);
+            if (!mChunkParser.LoadedChunkIsWellFormed())
+                return AAX_ERROR_MALFORMED_CHUNK;
             int32_t numParameters = 0;
             const AAX_Result countResult = GetNumberOfParameters(&numParameters);
             if (countResult != AAX_SUCCESS)
@@ -845,8 +849,12 @@ AAX_Result AAX_CEffectParameters::CompareActiveChunk(const AAX_SPlugInChunk* iCh
                 return AAX_SUCCESS;
             }
 
+            // A damaged chunk, which SetChunk refuses, never equals the
+            // active values.
             *oIsEqual = 0;
             mChunkParser.LoadChunk(iChunkP);
+            if (!mChunkParser.LoadedChunkIsWellFormed())
+                return AAX_SUCCESS;
             int32_t numParameters = 0;
             const AAX_Result countResult = GetNumberOfParameters(&numParameters);
             if (countResult != AAX_SUCCESS)
