@@ -349,3 +349,128 @@ TEST_F(EffectChunks, ACountBeyondTheParametersIsReportedWhereItMatters)
                            {"AAX_CEffectParameters", "844", "NULL != parameter", "1"},
                            {"AAX_CEffectParameters", "692", "NULL != parameter", "1"}}));
 }
+
+// No chunk an instance saves is refused: identifiers and texts of every
+// length modulo 4 (so every amount of padding), with every value kind.
+TEST_F(EffectChunks, EverySavedChunkRestores)
+{
+    auto* count = new KindParameter("n", KindParameter::kInt32);
+    auto* flag = new KindParameter("fl", KindParameter::kBool);
+    auto* ratio = new KindParameter("rat", KindParameter::kDouble);
+    auto* label = new KindParameter("labl", KindParameter::kString);
+    auto* longest = new KindParameter(std::string(31, 'i').c_str(), KindParameter::kString);
+    effect->extra = {count, flag, ratio, label, longest};
+    ASSERT_EQ(instance->initialize(), AAX_SUCCESS);
+    auto& e = *instance->get();
+
+    for (const std::string text : {"", "a", "ab", "abc", "abcd", "abcde"})
+    {
+        SCOPED_TRACE("text \"" + text + "\"");
+        e.UpdateParameterNormalizedValue("midClean", 0.75, AAX_eUpdateSource_Unspecified);
+        count->int32Value = -40000;
+        flag->boolValue = true;
+        ratio->doubleValue = -0.375;
+        label->stringValue = text;
+        longest->stringValue = text + text;
+        const SavedChunk saved = instance->saveChunk(AAX_ControlsChunkID);
+        ASSERT_EQ(saved.result, AAX_SUCCESS);
+
+        e.UpdateParameterNormalizedValue("midClean", 0.25, AAX_eUpdateSource_Unspecified);
+        count->int32Value = 1;
+        flag->boolValue = false;
+        ratio->doubleValue = 1.0;
+        label->stringValue = "other";
+        longest->stringValue = "other";
+        ASSERT_EQ(e.SetChunk(AAX_ControlsChunkID, saved.record()), AAX_SUCCESS);
+        hostAnswers();
+        EXPECT_EQ(effect->value("midClean"), 0.75f);
+        EXPECT_EQ(count->int32Value, -40000);
+        EXPECT_TRUE(flag->boolValue);
+        EXPECT_EQ(ratio->doubleValue, -0.375);
+        EXPECT_EQ(label->stringValue, text);
+        EXPECT_EQ(longest->stringValue, text + text);
+        EXPECT_EQ(compare(saved), 1);
+    }
+}
+
+// A damaged chunk is refused whole: no value is set, not even those of the
+// entries before the damage, and it never compares equal.
+TEST_F(EffectChunks, DamagedChunksAreRefusedWholeAndChangeNothing)
+{
+    auto* number = new KindParameter("count", KindParameter::kInt32);
+    auto* ratio = new KindParameter("ratio", KindParameter::kDouble);
+    auto* label = new KindParameter("label", KindParameter::kString);
+    number->int32Value = -3;
+    ratio->doubleValue = 0.125;
+    label->stringValue = "warm";
+    effect->extra = {number, ratio, label};
+    ASSERT_EQ(instance->initialize(), AAX_SUCCESS);
+    auto& e = *instance->get();
+    e.UpdateParameterNormalizedValue("lowClean", 0.5, AAX_eUpdateSource_Unspecified);
+    const SavedChunk saved = instance->saveChunk(AAX_ControlsChunkID);
+    ASSERT_EQ(saved.result, AAX_SUCCESS);
+    const Bytes good = saved.data();
+    // The entries after the four of the floats (80 bytes with the header):
+    // "l_count" (12 bytes), "d_ratio" (16), then "r_label" and "warm" (16).
+    // The one name field with padding among the first is "d_lowClean" (byte
+    // 15).
+    ASSERT_EQ(good.size(), 124u);
+    constexpr size_t kCount = 80, kRatio = 92, kLabel = 108, kWarm = 116;
+
+    const auto cut = [&](size_t size) { return Bytes(good.begin(), good.begin() + static_cast<long>(size)); };
+    const auto changed = [&](size_t at, unsigned char byte)
+    {
+        Bytes b = good;
+        b.at(at) = byte;
+        return b;
+    };
+    const auto extended = [&](const Bytes& more) { return concat({good, more}); };
+    const struct
+    {
+        const char* what;
+        Bytes data;
+    } cases[] = {
+        {"cut inside the header", cut(2)},
+        {"cut inside the 32-bit value", cut(kCount + 10)},
+        {"cut inside the double", cut(kRatio + 12)},
+        {"cut after a name field", cut(kLabel + 8)},
+        {"cut inside the text", cut(kWarm + 3)},
+        {"cut before the text's zero", cut(kWarm + 4)},
+        {"cut inside the text's padding", cut(good.size() - 1)},
+        {"four zero bytes after the entries", extended({0, 0, 0, 0})},
+        {"one byte after the entries", extended({'d'})},
+        {"a name cut after the entries", extended({'d', '_', 'x'})},
+        {"wrong header", changed(3, 2)},
+        {"a prefix letter of no type", changed(kRatio, 'q')},
+        {"a prefix without its underscore", changed(kCount + 1, '-')},
+        {"a name's padding corrupted", changed(15, 0x20)},
+        {"a text's padding corrupted", changed(kWarm + 6, 'x')},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        e.UpdateParameterNormalizedValue("lowClean", 0.25, AAX_eUpdateSource_Unspecified);
+        number->int32Value = 9;
+        ratio->doubleValue = 0.5;
+        label->stringValue = "cold";
+        host.log().clear();
+
+        const SavedChunk damaged = chunkOf(c.data);
+        EXPECT_EQ(e.SetChunk(AAX_ControlsChunkID, damaged.record()), AAX_ERROR_MALFORMED_CHUNK);
+        EXPECT_EQ(count("AutomationDelegate.PostSetValueRequest"), 0u);
+        EXPECT_EQ(effect->value("lowClean"), 0.25f);
+        EXPECT_EQ(number->int32Value, 9);
+        EXPECT_EQ(ratio->doubleValue, 0.5);
+        EXPECT_EQ(label->stringValue, "cold");
+        for (auto* parameter : {number, ratio, label})
+            EXPECT_TRUE(parameter->sets.empty());
+
+        // The same values as the chunk, but it is damaged: not equal.
+        ASSERT_EQ(e.SetChunk(AAX_ControlsChunkID, saved.record()), AAX_SUCCESS);
+        hostAnswers();
+        EXPECT_EQ(compare(saved), 1);
+        EXPECT_EQ(compare(damaged), 0);
+        for (auto* parameter : {number, ratio, label})
+            parameter->sets.clear();
+    }
+}
