@@ -65,9 +65,10 @@ public:
     // only complete entries with a whole prefix of a known type ("d_", "f_",
     // "l_", "s_" or "r_"), every terminator and padding byte zero, and the
     // last entry ending exactly at fSize. A header alone is well-formed.
-    // Every chunk GetChunkData writes is (names and texts without zero bytes,
-    // names of at most 253 characters). False after Clear, and after loading
-    // a null chunk.
+    // Every chunk GetChunkData writes from entries of known types is (names
+    // and texts without zero bytes, names of at most 253 characters), and a
+    // well-formed chunk loaded is written back byte for byte. False after
+    // Clear, and after loading a null chunk.
     bool LoadedChunkIsWellFormed() const { return mWellFormed; }
 
     // True, and the value, when the next entry of that name found has the

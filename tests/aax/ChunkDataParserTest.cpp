@@ -278,6 +278,7 @@ TEST(ChunkDataParser, EverythingWrittenLoadsWellFormedAndTheSame)
     loaded.LoadChunk(buffer.chunk());
     EXPECT_TRUE(loaded.LoadedChunkIsWellFormed());
     sameEntries(loaded, source);
+    EXPECT_EQ(written(loaded), buffer.data()) << "a well-formed chunk is written back byte for byte";
 
     AAX_CChunkDataParser empty;
     auto headerOnly = ChunkBuffer::holding(written(empty));
