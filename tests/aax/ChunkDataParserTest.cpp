@@ -32,7 +32,8 @@ public:
         ChunkBuffer buffer(data.size());
         buffer.chunk()->fSize = static_cast<int32_t>(data.size());
         buffer.chunk()->fVersion = version;
-        std::memcpy(buffer.chunk()->fData, data.data(), data.size());
+        if (!data.empty())
+            std::memcpy(buffer.chunk()->fData, data.data(), data.size());
         return buffer;
     }
     AAX_SPlugInChunk* chunk() { return reinterpret_cast<AAX_SPlugInChunk*>(mStorage.get()); }
