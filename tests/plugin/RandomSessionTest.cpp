@@ -687,6 +687,7 @@ protected:
         const bool windows = std::getenv("DISPLAY") != nullptr;
         std::printf("session seed %llu, %llu steps%s\n", static_cast<unsigned long long>(seed),
                     static_cast<unsigned long long>(steps), windows ? ", with the window" : "");
+        RecordProperty("seed", std::to_string(seed));
         Session run(host, *session, seed, windows);
         const std::string failure = run.run(steps);
         std::printf("worst output to input peak ratio %.4f (bound %.4f)\n", run.worstRatio(), kOutputBound);
