@@ -2,6 +2,8 @@
 # make test   - install what is missing, build Release, ASan+UBSan and TSan, run all tests
 # make bench  - install what is missing, build Release, run the benchmarks
 # make sessions - one long random host session (SESSION_STEPS, SESSION_SEED to replay)
+# make fuzz   - install what is missing, build the fuzz targets (clang-14,
+#               ASan+UBSan) and run each for FUZZ_SECONDS (default 60)
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 BUILD := build
@@ -10,7 +12,9 @@ CTEST = ctest --test-dir $(BUILD)/$(1) --output-on-failure -j $(JOBS) $(2)
 # Window tests need a display; a virtual one is used when there is none.
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: all deps demo test test-release test-asan test-tsan bench bench-smoke sessions clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps demo test test-release test-asan test-tsan test-fuzz fuzz fuzz-build bench bench-smoke sessions clean
 
 all: demo
 
@@ -29,12 +33,17 @@ $(BUILD)/tsan/.configured: CMakeLists.txt | deps
 	$(call CMAKE_CONFIGURE,tsan,RelWithDebInfo,thread)
 	@touch $@
 
+$(BUILD)/fuzz/.configured: CMakeLists.txt | deps
+	$(call CMAKE_CONFIGURE,fuzz,RelWithDebInfo,address) -DCORVALE_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+	@touch $@
+
 # The plug-in library, the command-line host, and the demo's own steps.
 demo: deps $(BUILD)/release/.configured
 	cmake --build $(BUILD)/release -j $(JOBS) --target corvale_plugin corvale-host corvale_demo
 	tools/demo/run-demo $(BUILD)/release $(BUILD)/demo
 
-test: test-release test-asan test-tsan bench-smoke
+test: test-release test-asan test-tsan test-fuzz bench-smoke
 
 test-release: deps $(BUILD)/release/.configured
 	cmake --build $(BUILD)/release -j $(JOBS)
@@ -50,6 +59,21 @@ test-tsan: deps $(BUILD)/tsan/.configured
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  $(XVFB) $(call CTEST,tsan,-L concurrency)
+
+# The fuzz targets only: a short run of each on its seed corpus (label "fuzz").
+fuzz-build: deps $(BUILD)/fuzz/.configured
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target corvale_fuzzers
+
+test-fuzz: fuzz-build
+	$(call CTEST,fuzz,-L fuzz)
+
+# Each target in turn for FUZZ_SECONDS; what a run finds stays under
+# $(BUILD)/fuzz/runs/<target>/ (corpus/ and artifacts/).
+fuzz: fuzz-build
+	@while read -r name exe corpus dict; do \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  tests/fuzz/run-fuzzer.sh "$$exe" "$$corpus" "$$dict" $(BUILD)/fuzz/runs/$$name $(FUZZ_SECONDS) || exit 1; \
+	done < $(BUILD)/fuzz/tests/fuzz/fuzzers.txt
 
 bench: deps $(BUILD)/release/.configured
 	cmake --build $(BUILD)/release -j $(JOBS) --target corvale_bench

@@ -58,6 +58,12 @@ size_t EffectInstance::answerSetValueRequests()
     return requests.size();
 }
 
+void EffectInstance::clearCallLog()
+{
+    mHost.log().clear();
+    mAnsweredRequests = 0;
+}
+
 SavedChunk EffectInstance::saveChunk(AAX_CTypeID chunkID) const
 {
     uint32_t size = 0;

@@ -5,6 +5,7 @@
 #include "processor/Parameters.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -38,11 +39,32 @@ std::uint32_t readLittleEndian32(const std::uint8_t* bytes) noexcept
            (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
+// True when the text holds markup that the framework's XML parser
+// mishandles and that no state this processor writes holds:
+// - a processing instruction ("<?") other than a declaration at the start:
+//   inside an element, one followed by text makes the parser loop forever;
+// - a document type declaration, whose entities the parser expands into
+//   markup of their own (and whose external ones it would look up).
+bool holdsMarkupTheParserMishandles(const std::uint8_t* text, int length) noexcept
+{
+    const auto* end = text + length;
+    const auto* start = std::find_if(text, end, [](std::uint8_t c) { return !std::isspace(c); });
+    const auto contains = [&](const auto* from, const char* markup)
+    { return std::search(from, end, markup, markup + std::strlen(markup)) != end; };
+    if (contains(text, "<!DOCTYPE"))
+        return true;
+    const bool declarationFirst = end - start >= 2 && start[0] == '<' && start[1] == '?';
+    return contains(declarationFirst ? start + 2 : text, "<?");
+}
+
 // The framework's reader parses min(size - 8, stored length) bytes from
 // offset 8 after checking the magic number; its XML parser recurses once per
-// element. Refuses missing data, and texts that are larger, or hold more
-// tags, than any state this processor writes could, so that crafted input
-// cannot exhaust the restoring thread's stack or memory.
+// element. Refuses missing data, texts that are larger, or hold more tags,
+// than any state this processor writes could, so that crafted input cannot
+// exhaust the restoring thread's stack or memory, texts with markup the
+// parser mishandles, and texts that are not valid UTF-8: the framework's
+// character stepping trusts a lead byte's count of the bytes that follow, and
+// so reads past the end of such a text.
 bool stateTextIsWithinBounds(const void* data, int sizeInBytes) noexcept
 {
     if (data == nullptr)
@@ -61,7 +83,26 @@ bool stateTextIsWithinBounds(const void* data, int sizeInBytes) noexcept
 
     const auto* text = bytes + 8;
     return std::count(text, text + textLength, static_cast<std::uint8_t>('<')) <=
-           TWCorvaleAudioProcessor::maxStateTags;
+               TWCorvaleAudioProcessor::maxStateTags &&
+           !holdsMarkupTheParserMishandles(text, textLength) &&
+           juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(text), textLength);
+}
+
+// True when an element names an attribute twice, which XML does not allow.
+// The framework's parser keeps both, its tree then reads the first and
+// writes the last, and the next save would lose the parameter the first one
+// named. Recursion is bounded by the tags a state text may hold.
+bool repeatsAnAttribute(const juce::XmlElement& element)
+{
+    const int count = element.getNumAttributes();
+    for (int i = 1; i < count; ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName(i) == element.getAttributeName(j))
+                return true;
+    for (const auto* child : element.getChildIterator())
+        if (repeatsAnAttribute(*child))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -340,7 +381,7 @@ void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBy
         return;
 
     const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName(parameterTreeType.toString()))
+    if (xml == nullptr || !xml->hasTagName(parameterTreeType.toString()) || repeatsAnAttribute(*xml))
         return;
 
     // A child that gives a parameter a value that is not a finite number is

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,6 +225,8 @@ StateFile readStateFile(const std::string& path)
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         throw std::runtime_error(path + ": " + std::strerror(errno));
+    if (std::error_code ignored; !std::filesystem::is_regular_file(path, ignored))
+        throw std::runtime_error(path + ": not a state file (not a regular file)");
     const std::streamoff size = file.tellg();
     if (size < 0 || static_cast<uint64_t>(size) > kMaxStateFileBytes)
         throw std::runtime_error(path + ": not a state file (" + std::to_string(size) +

@@ -25,7 +25,8 @@ void printUsage(FILE* to)
                  "      (\"Low Clean=100\"); --load restores a state file first, --save writes one after\n"
                  "  screenshot PLUGIN OUT.png [--set NAME=TEXT]... [--hover NAME]\n"
                  "      the plug-in's window as a PNG (starts a virtual display when there is none)\n"
-                 "exit status: 0 done, 1 bad input or refused by the plug-in, 2 bad command line\n",
+                 "describe and render exit with 1 on bad input or what the plug-in refuses, with 2 on a\n"
+                 "bad command line\n",
                  corvale::host::kDescribeUsage, corvale::host::kRenderUsage);
 }
 } // namespace

@@ -191,6 +191,14 @@ TEST_F(EffectChunks, EveryValueKindHasItsEntryAndComesBack)
     EXPECT_EQ(label->stringValue, "warm");
     EXPECT_TRUE(opaque->sets.empty());
     EXPECT_EQ(compare(saved), 1);
+
+    // A double that is not a finite number is not applied: it would never
+    // compare equal with the chunk saved next.
+    const SavedChunk notANumber =
+        chunkOf(concat({{1, 1, 1, 1}, textBytes("d_ratio", 8), {0x7F, 0xF8, 0, 0, 0, 0, 0, 0}}));
+    ASSERT_EQ((*instance)->SetChunk(AAX_ControlsChunkID, notANumber.record()), AAX_SUCCESS);
+    EXPECT_EQ(ratio->doubleValue, 0.125);
+    EXPECT_EQ(compare(saved), 1);
 }
 
 TEST_F(EffectChunks, RestoringSetsValuesThroughTheHost)
@@ -237,6 +245,18 @@ TEST_F(EffectChunks, RestoringTakesOnlyWhatTheChunkHoldsInTheRightForm)
         EXPECT_EQ(count("AutomationDelegate.PostSetValueRequest"), 0u) << foreign.size();
         EXPECT_EQ(compare(chunkOf(foreign)), 0) << foreign.size();
     }
+
+    // A value that is not a finite number leaves its parameter where it is.
+    host.log().clear();
+    const SavedChunk nonFinite = chunkOf(concat({{1, 1, 1, 1},
+                                                 textBytes("d_lowClean", 12),
+                                                 {0x7F, 0xF8, 0, 0, 0, 0, 0, 0}, // NaN
+                                                 textBytes("d_midClean", 12),
+                                                 {0xFF, 0xF0, 0, 0, 0, 0, 0, 0}})); // -infinity
+    ASSERT_EQ(e.SetChunk(AAX_ControlsChunkID, nonFinite.record()), AAX_SUCCESS);
+    EXPECT_EQ(count("AutomationDelegate.PostSetValueRequest"), 0u);
+    EXPECT_EQ(effect->value("lowClean"), 0.25f);
+    EXPECT_EQ(effect->value("midClean"), 0.5f);
 }
 
 TEST_F(EffectChunks, ComparingWithTheActiveValues)

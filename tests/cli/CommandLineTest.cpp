@@ -356,6 +356,8 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         {{"render", kPlugin, in, out, "--load", in}, 1, "in.wav: not a Corvale state file"},
         {{"render", kPlugin, in, out, "--load", path("cut.state")}, 1, "truncated state file"},
         {{"render", kPlugin, in, out, "--load", path("missing.state")}, 1, "missing.state: No such file"},
+        {{"render", kPlugin, in, out, "--load", dir.string()}, 1, "not a state file (not a regular file)"},
+        {{"render", kPlugin, dir.string(), out}, 1, "not a readable WAV file"},
         {{"render", kPlugin, in, out, "--load", path("zzzz.state")},
          1,
          "zzzz.state: the plug-in refused chunk 'zzzz'"},

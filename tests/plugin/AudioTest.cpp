@@ -113,7 +113,13 @@ TEST_F(Audio, BypassPacketPassesTheInputThrough)
     EXPECT_NE(output, input[0]);
 
     ASSERT_EQ(instance->bypassParameter(), "MasterBypassID");
+    host.log().clear();
     ASSERT_EQ(instance->setNormalized(instance->bypassParameter(), 1.0), 0);
+    // The bypass travels as a 4-byte packet for the context's bypass port.
+    const auto packets = host.log().named("Controller.PostPacket");
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].args.at(0), "3");
+    EXPECT_EQ(packets[0].args.at(2), "4");
     instance->process(in, out, frames);
     EXPECT_EQ(output, input[0]);
 }

@@ -2,12 +2,12 @@
 // host's own window, serviced through TimerWakeup, driven by real pointer and
 // key events, and compared with the editor rendered without a host.
 
+#include "PluginFixture.h"
 #include "WindowSupport.h"
 
 #include "AAX_Errors.h"
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 using namespace corvale::host;
@@ -20,25 +20,11 @@ namespace
 // rendered directly: the same drawing, through another image path.
 constexpr double kSameFace = 0.002;
 
-// The output of the same noise through the instance, 4096 frames in blocks
-// of 512.
-std::vector<std::vector<float>> render(PluginInstance& instance)
+// The same noise through the instance, 4096 frames in blocks of 512.
+corvale::test::Signal render(PluginInstance& instance)
 {
-    constexpr int32_t kFrames = 4096, kBlock = 512;
-    std::mt19937 random(5);
-    std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
-    std::vector<std::vector<float>> input(2, std::vector<float>(kFrames));
-    for (auto& channel : input)
-        for (auto& s : channel)
-            s = sample(random);
-    auto output = input;
-    for (int32_t start = 0; start < kFrames; start += kBlock)
-    {
-        const float* in[2] = {input[0].data() + start, input[1].data() + start};
-        float* out[2] = {output[0].data() + start, output[1].data() + start};
-        instance.process(in, out, kBlock);
-    }
-    return output;
+    return corvale::test::renderHosted(instance, corvale::test::noise(2, 4096, 5),
+                                       corvale::test::blocksOf(std::vector<int32_t>(8, 512)));
 }
 } // namespace
 

@@ -14,20 +14,25 @@ using namespace corvale::test;
 constexpr std::uint32_t magic = 0x21324356;
 
 // State bytes as the framework writes them, with the header fields open to
-// tampering.
-juce::MemoryBlock stateBytes(const juce::String& xml, std::optional<std::int32_t> storedLength = {},
-                             std::uint32_t magicNumber = magic)
+// tampering; the text need not be valid UTF-8.
+juce::MemoryBlock rawStateBytes(const std::string& text, std::optional<std::int32_t> storedLength = {},
+                                std::uint32_t magicNumber = magic)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out(block, false);
     out.writeInt(static_cast<int>(magicNumber));
-    const auto text = xml.toRawUTF8();
-    const auto length = static_cast<std::int32_t>(std::strlen(text));
+    const auto length = static_cast<std::int32_t>(text.size());
     out.writeInt(storedLength.value_or(length + 1));
-    out.write(text, static_cast<std::size_t>(length));
+    out.write(text.data(), text.size());
     out.writeByte(0);
     out.flush();
     return block;
+}
+
+juce::MemoryBlock stateBytes(const juce::String& xml, std::optional<std::int32_t> storedLength = {},
+                             std::uint32_t magicNumber = magic)
+{
+    return rawStateBytes(xml.toStdString(), storedLength, magicNumber);
 }
 
 juce::String document(const juce::String& children, const juce::String& root = "PARAMETERS")
@@ -190,6 +195,17 @@ TEST(RestoreState, IgnoresBytesThatHoldNoState)
         {"truncated document", good, goodSize - 20},
         {"stored length cuts the document", stateBytes(document(allFour), 30), {}},
         {"unterminated element", stateBytes("<PARAMETERS>" + param("mix", "4")), {}},
+        // Not well-formed; restored, the next save would lose highClean.
+        {"an attribute named twice",
+         stateBytes(document("<PARAM id=\"highClean\" value=\"0\" id=\"midClean\" value=\"0\"/>")),
+         {}},
+        // The framework's parser would step past the end of the text.
+        {"invalid UTF-8 at the end of the text",
+         rawStateBytes(("<PARAMETERS>" + param("mix", "4")).toStdString() + "\xff"),
+         {}},
+        {"a cut UTF-8 sequence",
+         rawStateBytes("<PARAMETERS><PARAM id=\"mix\" value=\"4\xc3\"/></PARAMETERS>"),
+         {}},
     };
 
     for (const auto& c : cases)
@@ -240,7 +256,15 @@ TEST(RestoreState, RefusesCraftedDocumentsThatWouldExhaustTheParser)
         manyTags << "</b>";
     manyTags << "</PARAMETERS>";
 
-    for (const auto& xml : {deep.toString(), manyTags})
+    // A processing instruction inside an element with text after it: the
+    // framework's parser never returns. A document type, whose entity would
+    // expand into such markup.
+    const juce::String looping = "<PARAMETERS>" + param("mix", "4") + "<?x?>a</PARAMETERS>";
+    const juce::String loopingEntity =
+        "<!DOCTYPE PARAMETERS [<!ENTITY e \"<a><?x?>b</a>\">]><PARAMETERS>&e;" + param("mix", "4") +
+        "</PARAMETERS>";
+
+    for (const auto& xml : {deep.toString(), manyTags, looping, loopingEntity})
     {
         TWCorvaleAudioProcessor processor;
         apply(processor, before);

@@ -6,11 +6,8 @@
 //
 // Its own program: RealtimeCounting replaces the heap and mutex entry points.
 
-#include "HostFixture.h"
+#include "PluginFixture.h"
 #include "RealtimeCounting.h"
-
-#include "HostSession.h"
-#include "PluginInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-using corvale::host::HostSession;
 using corvale::host::PluginInstance;
 using namespace corvale::test;
 
@@ -32,22 +28,7 @@ constexpr int32_t kLargestBlock = 4096;
 constexpr std::array<int32_t, 8> kBlockLengths = {1, 7, 64, 333, 512, 1024, 2049, kLargestBlock};
 } // namespace
 
-class PluginRealtime : public HostFixture
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(session->startup(), 0);
-        ASSERT_EQ(session->registerPlugin(), 0);
-    }
-    void TearDown() override
-    {
-        session.reset();
-        HostFixture::TearDown();
-    }
-
-    std::unique_ptr<HostSession> session = std::make_unique<HostSession>(host, CORVALE_PLUGIN_AAXDLL);
-};
+using PluginRealtime = PluginFixture;
 
 TEST_F(PluginRealtime, CountsSeeTheLoadedPlugInsHeapAndLocks)
 {
@@ -55,8 +36,9 @@ TEST_F(PluginRealtime, CountsSeeTheLoadedPlugInsHeapAndLocks)
         GTEST_SKIP() << "a sanitizer owns the heap here; only the program's own calls are counted";
     // The first block after Initialize prepares the processor: the adapter
     // allocates on the audio thread there, and the counts must see it.
-    PluginInstance instance(*session, 2, 48000.0f);
-    ASSERT_EQ(instance.initialize(), 0);
+    const auto made = newInstance(2, 48000.0);
+    ASSERT_NE(made, nullptr);
+    PluginInstance& instance = *made;
     std::vector<float> left(kLargestBlock), right(kLargestBlock);
     const float* in[2] = {left.data(), right.data()};
     float* out[2] = {left.data(), right.data()};
@@ -77,19 +59,16 @@ TEST_F(PluginRealtime, AudioThreadTakesOnlyTheCallbackLockAndNoHeap)
     for (const int32_t channels : {1, 2})
     {
         SCOPED_TRACE(channels);
-        PluginInstance instance(*session, channels, 48000.0f);
-        ASSERT_EQ(instance.initialize(), 0);
+        const auto made = newInstance(channels, 48000.0);
+        ASSERT_NE(made, nullptr);
+        PluginInstance& instance = *made;
         const std::vector<std::string> ids = instance.parameterIDs();
         const std::string bypass = instance.bypassParameter();
         ASSERT_FALSE(bypass.empty());
 
         std::mt19937 random(static_cast<uint32_t>(channels));
-        std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
-        std::vector<std::vector<float>> input(2, std::vector<float>(kLargestBlock));
-        for (auto& channel : input)
-            for (auto& s : channel)
-                s = sample(random);
-        std::vector<std::vector<float>> output = input;
+        const Signal input = noise(2, kLargestBlock, static_cast<uint32_t>(channels));
+        Signal output = input;
         const float* in[2] = {input[0].data(), input[1].data()};
         float* out[2] = {output[0].data(), output[1].data()};
         instance.process(in, out, kLargestBlock);

@@ -11,6 +11,7 @@
 #include "AAX_VPageTable.h"
 #include "AAX_VTransport.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -786,7 +787,10 @@ AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID iChunkID, const AAX_SPlug
                 case CurrentValue::kFloat:
                 {
                     double stored = 0.0;
-                    if (mChunkParser.FindDouble(name, &stored))
+                    // A value that is not a finite number would pass the taper's
+                    // bounds unchanged, and never compare equal again: the
+                    // parameter keeps its value instead (doubles likewise).
+                    if (mChunkParser.FindDouble(name, &stored) && std::isfinite(stored))
                         parameter->SetValueWithFloat(static_cast<float>(stored));
                     break;
                 }
@@ -807,7 +811,7 @@ AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID iChunkID, const AAX_SPlug
                 case CurrentValue::kDouble:
                 {
                     double stored = 0.0;
-                    if (mChunkParser.FindDouble(name, &stored))
+                    if (mChunkParser.FindDouble(name, &stored) && std::isfinite(stored))
                         parameter->SetValueWithDouble(stored);
                     break;
                 }

@@ -1,0 +1,272 @@
+// The controls-chunk parser and the effect-parameters object's chunk
+// operations, through our AAX library with the tests' small effect (four
+// float parameters, the master bypass, and one parameter of each other
+// value kind). The input is the data of a controls chunk 'elck'. One
+// instance is reused; before every input it is brought back to known values
+// by restoring a chunk of them.
+//
+// Invariants checked for every input:
+// - the parser: data it reads into entries of known types writes out again
+//   (GetChunkData) into data that reads back into the same entries;
+// - SetChunk answers success; afterwards every float parameter is finite and
+//   within its range; one that no double entry of its name holds keeps its
+//   value, and one that changed took the (clamped) value of such an entry;
+// - the chunk saved after the restore compares equal with the instance, and
+//   restores, from the start values, to the same values.
+//
+// Seeds: CORVALE_FUZZ_WRITE_SEEDS=<dir> corvale_fuzz_library_chunks writes
+// saves of the effect at a few settings and data with an entry of every
+// type into <dir>; corpus/library_chunks holds them.
+
+#include "FuzzSupport.h"
+
+#include "TestEffect.h"
+
+#include "AAX_CChunkDataParser.h"
+#include "AAX_CHostServices.h"
+#include "EffectInstance.h"
+#include "Host.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace
+{
+using corvale::fuzz::Bytes;
+using corvale::fuzz::require;
+using corvale::host::SavedChunk;
+
+const char* const floatIDs[] = {"lowClean", "midClean", "highClean", "mix", AAX_MasterBypassParameterID};
+
+SavedChunk recordOf(const std::uint8_t* data, std::size_t size)
+{
+    SavedChunk chunk(size);
+    chunk.record()->fSize = static_cast<int32_t>(size);
+    chunk.record()->fChunkID = AAX_ControlsChunkID;
+    if (size > 0)
+        std::memcpy(chunk.record()->fData, data, size);
+    return chunk;
+}
+
+bool sameEntries(const AAX_CChunkDataParser& a, const AAX_CChunkDataParser& b)
+{
+    if (a.NumberOfEntries() != b.NumberOfEntries())
+        return false;
+    for (int32_t i = 0; i < a.NumberOfEntries(); ++i)
+    {
+        const auto& x = a.Entry(i);
+        const auto& y = b.Entry(i);
+        if (x.mDataType != y.mDataType || !(x.mDataName == y.mDataName) || x.mValue != y.mValue ||
+            !(x.mStringValue == y.mStringValue))
+            return false;
+    }
+    return true;
+}
+
+// The parser alone: what it reads, it writes back the same.
+void checkParserRoundTrip(const SavedChunk& chunk)
+{
+    AAX_CChunkDataParser read;
+    read.LoadChunk(chunk.record());
+    require(read.Version() == chunk.record()->fVersion, "the parser keeps the chunk's version");
+    for (int32_t i = 0; i < read.NumberOfEntries(); ++i)
+        if (read.Entry(i).mDataType == AAX_CChunkDataParser::eDataType_Unknown)
+            return; // entries without a type are not written back as read
+
+    const int32_t size = read.GetChunkDataSize();
+    require(size >= 4, "the data size of entries read");
+    SavedChunk written(static_cast<std::size_t>(size));
+    require(read.GetChunkData(written.record()) == AAX_SUCCESS && written.record()->fSize == size,
+            "entries read are written");
+    AAX_CChunkDataParser again;
+    again.LoadChunk(written.record());
+    require(sameEntries(read, again), "entries written read back the same");
+}
+
+struct Snapshot
+{
+    std::map<std::string, float> floats;
+    int32_t int32Value = 0;
+    bool boolValue = false;
+    std::uint64_t doubleBits = 0;
+    std::string stringValue;
+
+    bool operator==(const Snapshot& other) const
+    {
+        return floats == other.floats && int32Value == other.int32Value && boolValue == other.boolValue &&
+               doubleBits == other.doubleBits && stringValue == other.stringValue;
+    }
+
+    std::string describe() const
+    {
+        std::string text;
+        for (const auto& [id, value] : floats)
+            text += id + "=" + std::to_string(value) + " ";
+        return text + "int32=" + std::to_string(int32Value) + " bool=" + std::to_string(boolValue) +
+               " doubleBits=" + std::to_string(doubleBits) + " string=\"" + stringValue + "\"";
+    }
+};
+
+struct Fuzzer
+{
+    Fuzzer()
+    {
+        AAX_CHostServices::Set(host.unknown());
+        effect->extra = {int32Parameter, boolParameter, doubleParameter, stringParameter};
+        require(instance.initialize() == AAX_SUCCESS, "the effect initialises");
+        setStartValues();
+        start = instance.saveChunk(AAX_ControlsChunkID);
+        require(start.result == AAX_SUCCESS, "the start values save");
+        startSnapshot = snapshot();
+    }
+
+    void setStartValues()
+    {
+        const double values[] = {0.125, 0.375, 0.625, 0.8, 1.0};
+        for (std::size_t i = 0; i < std::size(floatIDs); ++i)
+            instance->SetParameterNormalizedValue(floatIDs[i], values[i]);
+        instance.answerSetValueRequests();
+        int32Parameter->int32Value = -7;
+        boolParameter->boolValue = true;
+        doubleParameter->doubleValue = 2.5;
+        stringParameter->stringValue = "start";
+    }
+
+    Snapshot snapshot()
+    {
+        Snapshot s;
+        for (const char* id : floatIDs)
+            s.floats[id] = effect->value(id);
+        s.int32Value = int32Parameter->int32Value;
+        s.boolValue = boolParameter->boolValue;
+        std::memcpy(&s.doubleBits, &doubleParameter->doubleValue, sizeof s.doubleBits);
+        s.stringValue = stringParameter->stringValue;
+        return s;
+    }
+
+    void restore(const SavedChunk& chunk)
+    {
+        require(instance.restoreChunk(AAX_ControlsChunkID, chunk) == AAX_SUCCESS, "SetChunk succeeds");
+        instance.answerSetValueRequests();
+    }
+
+    void reset()
+    {
+        restore(start);
+        instance.clearCallLog();
+        for (auto* parameter : {int32Parameter, boolParameter, doubleParameter, stringParameter})
+            parameter->sets.clear();
+        require(snapshot() == startSnapshot, "reset to the start values: " + snapshot().describe());
+    }
+
+    void writeSeeds(const corvale::fuzz::SeedWriter& seeds)
+    {
+        const auto save = [&](const std::string& name)
+        {
+            const auto chunk = instance.saveChunk(AAX_ControlsChunkID);
+            seeds.write(name, chunk.data());
+        };
+        save("start");
+        for (const char* id : floatIDs)
+            instance->SetParameterNormalizedValue(id, 0.0);
+        instance.answerSetValueRequests();
+        int32Parameter->int32Value = 0;
+        boolParameter->boolValue = false;
+        doubleParameter->doubleValue = 0.0;
+        stringParameter->stringValue.clear();
+        save("zeros");
+
+        // One entry of every type, an entry without one, and a string.
+        const Bytes everyType = {
+            1,    1,    1,   1,                                                 // header
+            'f',  '_',  'm', 'i', 'x',  0,    0,   0,   0x3f, 0x00, 0x00, 0x00, // float 0.5
+            's',  '_',  'a', 0,   0x12, 0x34, 0,   0,                           // int16
+            'l',  '_',  'i', 'n', 't',  '3',  '2', 0,   0xff, 0xff, 0xff, 0xf9, // int32 -7
+            'd',  '_',  'l', 'o', 'w',  'C',  'l', 'e', 'a',  'n',  0,    0,    // double 0.25
+            0x3f, 0xd0, 0,   0,   0,    0,    0,   0,   'x',  '_',  'y',  0,    // no type
+            'r',  '_',  's', 't', 'r',  'i',  'n', 'g', 0,    0,    0,    0,    // string "text"
+            't',  'e',  'x', 't', 0,    0,    0,   0};
+        seeds.write("every-type", everyType);
+    }
+
+    void run(const std::uint8_t* data, std::size_t size)
+    {
+        const SavedChunk chunk = recordOf(data, size);
+        checkParserRoundTrip(chunk);
+
+        reset();
+        const Snapshot before = snapshot();
+        restore(chunk);
+        const Snapshot after = snapshot();
+
+        AAX_CChunkDataParser entries;
+        entries.LoadChunk(chunk.record());
+        for (const char* id : floatIDs)
+        {
+            const float value = after.floats.at(id);
+            require(std::isfinite(value) && value >= 0.0f && value <= 1.0f,
+                    "float parameters finite and in range: " + after.describe());
+            if (value == before.floats.at(id))
+                continue;
+            bool fromAnEntry = false;
+            for (int32_t i = 0; i < entries.NumberOfEntries(); ++i)
+            {
+                const auto& entry = entries.Entry(i);
+                if (entry.mDataType != AAX_CChunkDataParser::eDataType_Double || !(entry.mDataName == id))
+                    continue;
+                double stored = 0.0;
+                std::memcpy(&stored, &entry.mValue, sizeof stored);
+                const float clamped = std::fmin(1.0f, std::fmax(0.0f, static_cast<float>(stored)));
+                fromAnEntry = fromAnEntry || (!std::isnan(stored) && std::fabs(clamped - value) <= 1e-6f);
+            }
+            require(fromAnEntry, std::string("parameter ") + id +
+                                     " changed to a value no double entry holds: " + after.describe());
+        }
+
+        // The save after the restore is the oracle.
+        const SavedChunk saved = instance.saveChunk(AAX_ControlsChunkID);
+        require(saved.result == AAX_SUCCESS, "the chunk saves after any restore");
+        AAX_CBoolean equal = 0;
+        require(instance->CompareActiveChunk(saved.record(), &equal) == AAX_SUCCESS && equal == 1,
+                "the saved chunk compares equal");
+        reset();
+        restore(saved);
+        require(snapshot() == after, "the saved chunk restores to other values: " + snapshot().describe() +
+                                         " instead of " + after.describe());
+    }
+
+    corvale::host::Host host;
+    TestEffect* effect = new TestEffect; // the host's instance holds and deletes it
+    KindParameter* int32Parameter = new KindParameter("int32", KindParameter::kInt32);
+    KindParameter* boolParameter = new KindParameter("bool", KindParameter::kBool);
+    KindParameter* doubleParameter = new KindParameter("double", KindParameter::kDouble);
+    KindParameter* stringParameter = new KindParameter("string", KindParameter::kString);
+    corvale::host::EffectInstance instance{host, effect->GetPrivateUnknown()};
+    SavedChunk start;
+    Snapshot startSnapshot;
+};
+
+// Made once and never destroyed, like a host that runs until it is killed.
+Fuzzer* fuzzer = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzer = new Fuzzer;
+    const corvale::fuzz::SeedWriter seeds;
+    if (seeds.requested())
+    {
+        fuzzer->writeSeeds(seeds);
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzzer->run(data, size);
+    return 0;
+}
