@@ -61,7 +61,6 @@ size_t EffectInstance::answerSetValueRequests()
 void EffectInstance::clearCallLog()
 {
     mHost.log().clear();
-    mAnsweredRequests = 0;
 }
 
 SavedChunk EffectInstance::saveChunk(AAX_CTypeID chunkID) const

@@ -65,8 +65,9 @@ public:
     // UpdateParameterNormalizedValue with the value asked for. Answers the
     // number of requests.
     size_t answerSetValueRequests();
-    // Empties the host's call log, forgetting the requests answered so far;
-    // a host that runs for long (a fuzz target) keeps the log small this way.
+    // Empties the host's call log; a host that runs for long (a fuzz target)
+    // keeps the log small this way. Requests are answered from the automation
+    // delegate, not the log, so none is lost or answered twice.
     void clearCallLog();
 
     // GetChunkSize, then GetChunk into a buffer of that size. The record's
