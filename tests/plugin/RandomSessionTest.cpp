@@ -48,7 +48,7 @@ namespace
 // steady setting gives at most 3.16 times the input's peak. Settings that
 // change while the filters ring switch coefficients under the state of the
 // old ones, which adds a transient of its own; twice the steady figure
-// leaves room for that (ten sessions of 200000 steps reached 3.32; each
+// leaves room for that (eleven sessions of 200000 steps reached 3.41; each
 // session prints the worst ratio it saw). The input's peak is taken over the
 // instance's life: the filters' state carries over from block to block.
 constexpr double kMakeUpGainMax = 1.0532;
