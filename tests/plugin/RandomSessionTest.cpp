@@ -43,9 +43,10 @@ namespace
 //   y = g * ((1 - m) * x + m * w),  0 <= m <= 1,  |y| <= g * max(|x|, |w|).
 // g is at most 10^(3 * 0.15 / 20) = 1.0532 (every cut at full depth). The
 // cuts' output w is bounded by the sum of the magnitudes of the cascade's
-// impulse response times the input's peak: at most 3.00 for every setting
-// from 44.1 to 192 kHz (full cut at 192 kHz; 2.77 at 44.1 kHz), so a
-// steady setting gives at most 3.16 times the input's peak. Settings that
+// impulse response times the input's peak: at most 3.00 at every rate from
+// 44.1 to 192 kHz with each band's cut anywhere on a 3 dB grid (the most with
+// every band at full cut at 192 kHz; 2.77 so at 44.1 kHz), so a steady
+// setting gives at most 3.16 times the input's peak. Settings that
 // change while the filters ring switch coefficients under the state of the
 // old ones, which adds a transient of its own; twice the steady figure
 // leaves room for that (eleven sessions of 200000 steps reached 3.41; each
