@@ -1,5 +1,5 @@
 // Random host sessions against the loaded plug-in: from a seed, a sequence of
-// what hosts do (values set by number and by text, gestures, bypass, chunks
+// what hosts do (values set by number, by text and by nudges, gestures, bypass, chunks
 // saved and restored across instances and over time, new instances and
 // re-initialisation at other rates, block sizes, blocks of testing signals,
 // the window opened and closed), with the output and every parameter checked
@@ -215,6 +215,8 @@ private:
         }
         else if (roll < 90)
             reinitialize();
+        else if (roll < 92)
+            nudge();
         else if (roll < 99)
             timer();
         else
@@ -367,6 +369,20 @@ private:
             return fail("release refused");
         mInstance->answerRequests();
         expectNear(id, value, "gesture");
+    }
+
+    // A relative change, as from a host's encoder: it stops at the ends.
+    void nudge()
+    {
+        const std::string& id = mDraw.pick(mProcessorIDs);
+        const double delta = mDraw.unit() - 0.5;
+        note("nudge " + id + " " + text(delta));
+        const double before = mInstance->normalized(id);
+        if (const AAX_Result result = mInstance->effect()->SetParameterNormalizedRelative(id.c_str(), delta);
+            result != AAX_SUCCESS)
+            return fail("nudge answered " + std::to_string(result));
+        mInstance->answerRequests();
+        expectNear(id, std::clamp(before + delta, 0.0, 1.0), "nudged");
     }
 
     void bypass()
