@@ -66,8 +66,7 @@ public:
     // number of requests.
     size_t answerSetValueRequests();
     // Empties the host's call log; a host that runs for long (a fuzz target)
-    // keeps the log small this way. Requests are answered from the automation
-    // delegate, not the log, so none is lost or answered twice.
+    // keeps the log small this way.
     void clearCallLog();
 
     // GetChunkSize, then GetChunk into a buffer of that size. The record's

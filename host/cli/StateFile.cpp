@@ -1,6 +1,7 @@
 #include "StateFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace corvale::host
@@ -47,6 +48,26 @@ private:
     const uint8_t* mBytes;
     size_t mLeft;
 };
+
+uint32_t crc32(const uint8_t* bytes, size_t size) noexcept
+{
+    static const auto table = []
+    {
+        std::array<uint32_t, 256> entries{};
+        for (uint32_t n = 0; n < entries.size(); ++n)
+        {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ bytes[i]) & 0xFFu] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
 
 void putU32(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -106,9 +127,14 @@ std::optional<StateFile> parseStateFile(const uint8_t* bytes, size_t size, std::
         chunk.data.assign(data, data + dataSize);
         state.chunks.push_back(std::move(chunk));
     }
-    if (reader.left() != 0)
-        return refuse(error,
-                      "state file has " + std::to_string(reader.left()) + " bytes after its last chunk");
+    uint32_t checksum = 0;
+    if (reader.left() > sizeof checksum)
+        return refuse(error, "state file has " + std::to_string(reader.left() - sizeof checksum) +
+                                 " bytes after its last chunk");
+    if (!reader.u32(checksum))
+        return refuse(error, "truncated state file: its checksum is cut short");
+    if (checksum != crc32(bytes, size - sizeof checksum))
+        return refuse(error, "state file is damaged: its checksum does not match");
     return state;
 }
 
@@ -129,6 +155,7 @@ std::vector<uint8_t> serializeStateFile(const StateFile& state)
         putU32(out, static_cast<uint32_t>(chunk.data.size()));
         out.insert(out.end(), chunk.data.begin(), chunk.data.end());
     }
+    putU32(out, crc32(out.data(), out.size()));
     return out;
 }
 

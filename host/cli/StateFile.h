@@ -9,7 +9,9 @@
 //   per chunk: uint32 id, int32 version, uint32 name length (at most
 //   kMaxStateChunkName), the name's bytes, uint32 data size (at most
 //   kMaxStateChunkData), the data bytes.
-// Nothing may follow the last chunk.
+//   uint32 CRC-32 (the zlib and PNG one) of every byte before it.
+// Nothing may follow the checksum. The plug-in may take damaged chunk bytes
+// without a word, so the checksum is what tells a damaged file.
 
 #include <cstddef>
 #include <cstdint>

@@ -324,6 +324,11 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
     refused.chunks.push_back({0x7A7A7A7A, 1, {1, 2, 3}, ""});
     const auto refusedBytes = serializeStateFile(refused);
     writeText(path("zzzz.state"), std::string(refusedBytes.begin(), refusedBytes.end()));
+    StateFile damaged;
+    damaged.chunks.push_back({0x656C636B, 1, std::vector<uint8_t>(40, 7), ""});
+    auto damagedBytes = serializeStateFile(damaged);
+    damagedBytes[30] ^= 0x40;
+    writeText(path("damaged.state"), std::string(damagedBytes.begin(), damagedBytes.end()));
     writeText(path("out.wav"), "precious");
     const std::set<std::string> before = files();
 
@@ -356,6 +361,9 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         {{"render", kPlugin, in, out, "--load", in}, 1, "in.wav: not a Corvale state file"},
         {{"render", kPlugin, in, out, "--load", path("cut.state")}, 1, "truncated state file"},
         {{"render", kPlugin, in, out, "--load", path("missing.state")}, 1, "missing.state: No such file"},
+        {{"render", kPlugin, in, out, "--load", path("damaged.state")},
+         1,
+         "damaged.state: state file is damaged: its checksum does not match"},
         {{"render", kPlugin, in, out, "--load", dir.string()}, 1, "not a state file (not a regular file)"},
         {{"render", kPlugin, dir.string(), out}, 1, "not a readable WAV file"},
         {{"render", kPlugin, in, out, "--load", path("zzzz.state")},

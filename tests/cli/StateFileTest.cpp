@@ -1,6 +1,6 @@
 // The state file's reader: what it writes reads back, and every malformed
 // file is refused with a one-line reason, without reading past the bytes or
-// allocating what a count claims.
+// allocating what a count claims; a changed byte fails the checksum.
 
 #include "StateFile.h"
 
@@ -90,6 +90,10 @@ TEST(StateFile, MalformedFilesAreRefusedWithTheirReason)
     trailing.push_back(0);
     auto zeroInName = valid;
     zeroInName[26] = 0;
+    auto flippedData = valid;
+    flippedData[40] ^= 0x10;
+    auto flippedChecksum = valid;
+    flippedChecksum.back() ^= 1;
 
     const struct
     {
@@ -111,6 +115,8 @@ TEST(StateFile, MalformedFilesAreRefusedWithTheirReason)
         {"a zero in a name", zeroInName, "zero byte in its name"},
         {"data larger than the file", withU32(valid, kDataSizeAt, 100000), "claims 100000 bytes"},
         {"data over the limit", withU32(valid, kDataSizeAt, 0xFFFFFFFF), "claims 4294967295 bytes (at most"},
+        {"a changed data byte", flippedData, "damaged: its checksum does not match"},
+        {"a changed checksum", flippedChecksum, "damaged: its checksum does not match"},
     };
     for (const auto& c : cases)
     {
