@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace juce
 {
@@ -73,6 +74,20 @@ std::string describe(const Values& values)
     for (std::size_t i = 0; i < values.size(); ++i)
         text += parameterIDs[i]->toStdString() + "=" + std::to_string(values[i]) + " ";
     return text;
+}
+
+// A save's text, with bytes outside printable ASCII in hexadecimal.
+std::string text(const juce::MemoryBlock& block)
+{
+    std::string out;
+    const auto* bytes = static_cast<const std::uint8_t*>(block.getData());
+    for (std::size_t i = 8; i < block.getSize(); ++i)
+    {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", bytes[i]);
+        out += bytes[i] >= 0x20 && bytes[i] < 0x7f ? std::string(1, static_cast<char>(bytes[i])) : escaped;
+    }
+    return out;
 }
 
 // The values every input starts from, and different ones for the second
@@ -157,7 +172,8 @@ struct Fuzzer
         restore(witness, saved);
         require(valuesOf(witness) == after,
                 "the save restores elsewhere to other values: " + describe(valuesOf(witness)));
-        require(saveOf(witness) == saved, "the save, restored elsewhere, saves other bytes");
+        require(saveOf(witness) == saved, "the save, restored elsewhere, saves other bytes:\n" + text(saved) +
+                                              "\n" + text(saveOf(witness)));
         restore(processor, saved);
         require(valuesOf(processor) == after,
                 "restoring the save changed values: " + describe(valuesOf(processor)));

@@ -203,6 +203,11 @@ TEST(RestoreState, IgnoresBytesThatHoldNoState)
         {"invalid UTF-8 at the end of the text",
          rawStateBytes(("<PARAMETERS>" + param("mix", "4")).toStdString() + "\xff"),
          {}},
+        // Kept for the next save, the element's name would lose a character
+        // on every save and restore.
+        {"an overlong UTF-8 form",
+         rawStateBytes("<PARAMETERS><P\xc1\xad id=\"x\"/><PARAM id=\"mix\" value=\"4\"/></PARAMETERS>"),
+         {}},
         {"a cut UTF-8 sequence",
          rawStateBytes("<PARAMETERS><PARAM id=\"mix\" value=\"4\xc3\"/></PARAMETERS>"),
          {}},
