@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 namespace
 {
@@ -132,6 +135,35 @@ bool stateTextIsWithinBounds(const void* data, int sizeInBytes) noexcept
     return std::count(text, text + textLength, static_cast<std::uint8_t>('<')) <=
                TWCorvaleAudioProcessor::maxStateTags &&
            !holdsMarkupTheParserMishandles(text, textLength) && isWellFormedUtf8(text, textLength);
+}
+
+// The number a value text holds: white space, then a decimal number as the
+// C locale writes it ("nan" and "inf" included); a text without one reads as
+// 0, a number beyond a double's range as an infinity, and one too close to 0
+// as 0. The framework's own reader overflows a signed integer on a long
+// exponent.
+double readValueText(const juce::String& text)
+{
+    const char* begin = text.toRawUTF8();
+    const char* const end = begin + std::strlen(begin);
+    while (begin != end && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    if (begin != end && *begin == '+' && begin + 1 != end && begin[1] != '-')
+        ++begin;
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error == std::errc::result_out_of_range)
+    {
+        const std::string_view number(begin, static_cast<std::size_t>(stop - begin));
+        const bool tiny =
+            number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos;
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        if (*begin == '-')
+            value = -value;
+    }
+    else if (error != std::errc())
+        value = 0.0;
+    return value;
 }
 
 // True when an element names an attribute twice, which XML does not allow.
@@ -440,14 +472,26 @@ void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBy
         bool present = false;
         for (int i = newState.getNumChildren(); --i >= 0;)
         {
-            const auto child = newState.getChild(i);
+            auto child = newState.getChild(i);
             if (child.getProperty(idProperty) != idValue)
                 continue;
-            if (child.hasProperty(valueProperty) &&
-                !std::isfinite(static_cast<float>(child.getProperty(valueProperty))))
+            if (!child.hasProperty(valueProperty))
+            {
+                present = true;
+                continue;
+            }
+            // The value is read here, and the tree is given the number, so
+            // that the framework never reads the text itself.
+            const auto& stored = child.getProperty(valueProperty);
+            const double value =
+                stored.isString() ? readValueText(stored.toString()) : static_cast<double>(stored);
+            if (!std::isfinite(static_cast<float>(value)))
                 newState.removeChild(i, nullptr);
             else
+            {
+                child.setProperty(valueProperty, value, nullptr);
                 present = true;
+            }
         }
         if (!present)
         {

@@ -152,6 +152,10 @@ TEST(RestoreState, AppliesDocumentsByIdentifier)
              "</PARAMETERS>",
          {10, 20, 30, 4}},
         {"a value that is not a number reads as 0", document(param("highClean", "abc")), {10, 20, 0, 40}},
+        {"exponents beyond any number: infinity keeps the value, the tiny one is 0",
+         document(param("lowClean", "1e99999999999") + param("midClean", "1e-99999999999") +
+                  param("mix", " 55.5xyz")),
+         {10, 0, 30, 55.5f}},
         {"non-finite values keep the current value",
          document(param("lowClean", "nan") + param("midClean", "inf") + param("highClean", "-inf") +
                   param("mix", "1e999")),
