@@ -133,7 +133,7 @@ struct Fuzzer
 
         restore(processor, start);
         const Values before = valuesOf(processor);
-        require(before == valuesOf(processor) && saveOf(processor) == start, "reset to the start values");
+        require(before == startValues && saveOf(processor) == start, "reset to the start values");
 
         const int sizeInBytes = static_cast<int>(size);
         processor.setStateInformation(data, sizeInBytes);
