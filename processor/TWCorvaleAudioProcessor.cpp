@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 namespace
 {
@@ -57,14 +60,61 @@ bool holdsMarkupTheParserMishandles(const std::uint8_t* text, int length) noexce
     return contains(declarationFirst ? start + 2 : text, "<?");
 }
 
+// Whether the text, up to its first zero byte, is UTF-8 as the standard
+// defines it: no stray or missing continuation bytes, no overlong forms, no
+// surrogates, nothing beyond U+10FFFF. The framework's character stepping
+// trusts a lead byte's count of the bytes that follow, and so reads past the
+// end of a cut sequence; names with overlong forms lose a character on every
+// save and restore.
+bool isWellFormedUtf8(const std::uint8_t* text, int length) noexcept
+{
+    for (int i = 0; i < length && text[i] != 0;)
+    {
+        const std::uint8_t lead = text[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        // Continuation bytes, and the narrower range of the first one.
+        int extra = 0;
+        std::uint8_t low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            extra = 1;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            extra = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            extra = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+            return false;
+
+        if (length - i - 1 < extra)
+            return false;
+        for (int k = 1; k <= extra; ++k)
+        {
+            const std::uint8_t next = text[i + k];
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
 // The framework's reader parses min(size - 8, stored length) bytes from
 // offset 8 after checking the magic number; its XML parser recurses once per
 // element. Refuses missing data, texts that are larger, or hold more tags,
 // than any state this processor writes could, so that crafted input cannot
 // exhaust the restoring thread's stack or memory, texts with markup the
-// parser mishandles, and texts that are not valid UTF-8: the framework's
-// character stepping trusts a lead byte's count of the bytes that follow, and
-// so reads past the end of such a text.
+// parser mishandles, and texts that are not well-formed UTF-8.
 bool stateTextIsWithinBounds(const void* data, int sizeInBytes) noexcept
 {
     if (data == nullptr)
@@ -84,8 +134,36 @@ bool stateTextIsWithinBounds(const void* data, int sizeInBytes) noexcept
     const auto* text = bytes + 8;
     return std::count(text, text + textLength, static_cast<std::uint8_t>('<')) <=
                TWCorvaleAudioProcessor::maxStateTags &&
-           !holdsMarkupTheParserMishandles(text, textLength) &&
-           juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(text), textLength);
+           !holdsMarkupTheParserMishandles(text, textLength) && isWellFormedUtf8(text, textLength);
+}
+
+// The number a value text holds: white space, then a decimal number as the
+// C locale writes it ("nan" and "inf" included); a text without one reads as
+// 0, a number beyond a double's range as an infinity, and one too close to 0
+// as 0. The framework's own reader overflows a signed integer on a long
+// exponent.
+double readValueText(const juce::String& text)
+{
+    const char* begin = text.toRawUTF8();
+    const char* const end = begin + std::strlen(begin);
+    while (begin != end && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    if (begin != end && *begin == '+' && begin + 1 != end && begin[1] != '-')
+        ++begin;
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error == std::errc::result_out_of_range)
+    {
+        const std::string_view number(begin, static_cast<std::size_t>(stop - begin));
+        const bool tiny =
+            number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos;
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        if (*begin == '-')
+            value = -value;
+    }
+    else if (error != std::errc())
+        value = 0.0;
+    return value;
 }
 
 // True when an element names an attribute twice, which XML does not allow.
@@ -394,14 +472,26 @@ void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBy
         bool present = false;
         for (int i = newState.getNumChildren(); --i >= 0;)
         {
-            const auto child = newState.getChild(i);
+            auto child = newState.getChild(i);
             if (child.getProperty(idProperty) != idValue)
                 continue;
-            if (child.hasProperty(valueProperty) &&
-                !std::isfinite(static_cast<float>(child.getProperty(valueProperty))))
+            if (!child.hasProperty(valueProperty))
+            {
+                present = true;
+                continue;
+            }
+            // The value is read here, and the tree is given the number, so
+            // that the framework never reads the text itself.
+            const auto& stored = child.getProperty(valueProperty);
+            const double value =
+                stored.isString() ? readValueText(stored.toString()) : static_cast<double>(stored);
+            if (!std::isfinite(static_cast<float>(value)))
                 newState.removeChild(i, nullptr);
             else
+            {
+                child.setProperty(valueProperty, value, nullptr);
                 present = true;
+            }
         }
         if (!present)
         {

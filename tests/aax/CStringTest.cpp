@@ -96,7 +96,8 @@ TEST(CString, ZeroBytesSurviveCopiesButNotTextTransfers)
         EXPECT_EQ(bytes(*s), "a");
 
     AAX_CString self = source;
-    self = self;
+    const AAX_CString& alias = self; // assigned to itself through a second name
+    self = alias;
     EXPECT_EQ(self.Length(), 3u);
     static_cast<AAX_IString&>(self) = static_cast<const AAX_IString&>(self);
     EXPECT_EQ(bytes(self), "a") << "through the interface only the text up to the zero byte";

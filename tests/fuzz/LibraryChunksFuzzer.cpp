@@ -18,6 +18,7 @@
 // saves of the effect at a few settings and data with an entry of every
 // type into <dir>; corpus/library_chunks holds them.
 
+#include "ControlsParserCheck.h"
 #include "FuzzSupport.h"
 
 #include "TestEffect.h"
@@ -35,55 +36,12 @@
 namespace
 {
 using corvale::fuzz::Bytes;
+using corvale::fuzz::checkParserRoundTrip;
+using corvale::fuzz::controlsChunkOf;
 using corvale::fuzz::require;
 using corvale::host::SavedChunk;
 
 const char* const floatIDs[] = {"lowClean", "midClean", "highClean", "mix", AAX_MasterBypassParameterID};
-
-SavedChunk recordOf(const std::uint8_t* data, std::size_t size)
-{
-    SavedChunk chunk(size);
-    chunk.record()->fSize = static_cast<int32_t>(size);
-    chunk.record()->fChunkID = AAX_ControlsChunkID;
-    if (size > 0)
-        std::memcpy(chunk.record()->fData, data, size);
-    return chunk;
-}
-
-bool sameEntries(const AAX_CChunkDataParser& a, const AAX_CChunkDataParser& b)
-{
-    if (a.NumberOfEntries() != b.NumberOfEntries())
-        return false;
-    for (int32_t i = 0; i < a.NumberOfEntries(); ++i)
-    {
-        const auto& x = a.Entry(i);
-        const auto& y = b.Entry(i);
-        if (x.mDataType != y.mDataType || !(x.mDataName == y.mDataName) || x.mValue != y.mValue ||
-            !(x.mStringValue == y.mStringValue))
-            return false;
-    }
-    return true;
-}
-
-// The parser alone: what it reads, it writes back the same.
-void checkParserRoundTrip(const SavedChunk& chunk)
-{
-    AAX_CChunkDataParser read;
-    read.LoadChunk(chunk.record());
-    require(read.Version() == chunk.record()->fVersion, "the parser keeps the chunk's version");
-    for (int32_t i = 0; i < read.NumberOfEntries(); ++i)
-        if (read.Entry(i).mDataType == AAX_CChunkDataParser::eDataType_Unknown)
-            return; // entries without a type are not written back as read
-
-    const int32_t size = read.GetChunkDataSize();
-    require(size >= 4, "the data size of entries read");
-    SavedChunk written(static_cast<std::size_t>(size));
-    require(read.GetChunkData(written.record()) == AAX_SUCCESS && written.record()->fSize == size,
-            "entries read are written");
-    AAX_CChunkDataParser again;
-    again.LoadChunk(written.record());
-    require(sameEntries(read, again), "entries written read back the same");
-}
 
 struct Snapshot
 {
@@ -193,7 +151,7 @@ struct Fuzzer
 
     void run(const std::uint8_t* data, std::size_t size)
     {
-        const SavedChunk chunk = recordOf(data, size);
+        const SavedChunk chunk = controlsChunkOf(data, size);
         checkParserRoundTrip(chunk);
 
         reset();

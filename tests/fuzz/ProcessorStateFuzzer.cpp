@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace juce
 {
@@ -75,6 +76,20 @@ std::string describe(const Values& values)
     return text;
 }
 
+// A save's text, with bytes outside printable ASCII in hexadecimal.
+std::string text(const juce::MemoryBlock& block)
+{
+    std::string out;
+    const auto* bytes = static_cast<const std::uint8_t*>(block.getData());
+    for (std::size_t i = 8; i < block.getSize(); ++i)
+    {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", bytes[i]);
+        out += bytes[i] >= 0x20 && bytes[i] < 0x7f ? std::string(1, static_cast<char>(bytes[i])) : escaped;
+    }
+    return out;
+}
+
 // The values every input starts from, and different ones for the second
 // processor, so that a save that leaves a parameter out cannot pass.
 constexpr Values startValues{12.5f, 37.25f, 62.75f, 80.0f};
@@ -118,7 +133,7 @@ struct Fuzzer
 
         restore(processor, start);
         const Values before = valuesOf(processor);
-        require(before == valuesOf(processor) && saveOf(processor) == start, "reset to the start values");
+        require(before == startValues && saveOf(processor) == start, "reset to the start values");
 
         const int sizeInBytes = static_cast<int>(size);
         processor.setStateInformation(data, sizeInBytes);
@@ -157,7 +172,8 @@ struct Fuzzer
         restore(witness, saved);
         require(valuesOf(witness) == after,
                 "the save restores elsewhere to other values: " + describe(valuesOf(witness)));
-        require(saveOf(witness) == saved, "the save, restored elsewhere, saves other bytes");
+        require(saveOf(witness) == saved, "the save, restored elsewhere, saves other bytes:\n" + text(saved) +
+                                              "\n" + text(saveOf(witness)));
         restore(processor, saved);
         require(valuesOf(processor) == after,
                 "restoring the save changed values: " + describe(valuesOf(processor)));

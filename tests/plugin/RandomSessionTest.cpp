@@ -1,5 +1,5 @@
 // Random host sessions against the loaded plug-in: from a seed, a sequence of
-// what hosts do (values set by number and by text, gestures, bypass, chunks
+// what hosts do (values set by number, by text and by nudges, gestures, bypass, chunks
 // saved and restored across instances and over time, new instances and
 // re-initialisation at other rates, block sizes, blocks of testing signals,
 // the window opened and closed), with the output and every parameter checked
@@ -43,12 +43,13 @@ namespace
 //   y = g * ((1 - m) * x + m * w),  0 <= m <= 1,  |y| <= g * max(|x|, |w|).
 // g is at most 10^(3 * 0.15 / 20) = 1.0532 (every cut at full depth). The
 // cuts' output w is bounded by the sum of the magnitudes of the cascade's
-// impulse response times the input's peak: at most 3.00 for every setting
-// from 44.1 to 192 kHz (full cut at 192 kHz; 2.77 at 44.1 kHz), so a
-// steady setting gives at most 3.16 times the input's peak. Settings that
+// impulse response times the input's peak: at most 3.00 at every rate from
+// 44.1 to 192 kHz with each band's cut anywhere on a 3 dB grid (the most with
+// every band at full cut at 192 kHz; 2.77 so at 44.1 kHz), so a steady
+// setting gives at most 3.16 times the input's peak. Settings that
 // change while the filters ring switch coefficients under the state of the
 // old ones, which adds a transient of its own; twice the steady figure
-// leaves room for that (ten sessions of 200000 steps reached 3.32; each
+// leaves room for that (eleven sessions of 200000 steps reached 3.41; each
 // session prints the worst ratio it saw). The input's peak is taken over the
 // instance's life: the filters' state carries over from block to block.
 constexpr double kMakeUpGainMax = 1.0532;
@@ -214,6 +215,8 @@ private:
         }
         else if (roll < 90)
             reinitialize();
+        else if (roll < 92)
+            nudge();
         else if (roll < 99)
             timer();
         else
@@ -366,6 +369,20 @@ private:
             return fail("release refused");
         mInstance->answerRequests();
         expectNear(id, value, "gesture");
+    }
+
+    // A relative change, as from a host's encoder: it stops at the ends.
+    void nudge()
+    {
+        const std::string& id = mDraw.pick(mProcessorIDs);
+        const double delta = mDraw.unit() - 0.5;
+        note("nudge " + id + " " + text(delta));
+        const double before = mInstance->normalized(id);
+        if (const AAX_Result result = mInstance->effect()->SetParameterNormalizedRelative(id.c_str(), delta);
+            result != AAX_SUCCESS)
+            return fail("nudge answered " + std::to_string(result));
+        mInstance->answerRequests();
+        expectNear(id, std::clamp(before + delta, 0.0, 1.0), "nudged");
     }
 
     void bypass()
@@ -687,6 +704,7 @@ protected:
         const bool windows = std::getenv("DISPLAY") != nullptr;
         std::printf("session seed %llu, %llu steps%s\n", static_cast<unsigned long long>(seed),
                     static_cast<unsigned long long>(steps), windows ? ", with the window" : "");
+        RecordProperty("seed", std::to_string(seed));
         Session run(host, *session, seed, windows);
         const std::string failure = run.run(steps);
         std::printf("worst output to input peak ratio %.4f (bound %.4f)\n", run.worstRatio(), kOutputBound);

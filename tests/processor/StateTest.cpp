@@ -152,6 +152,10 @@ TEST(RestoreState, AppliesDocumentsByIdentifier)
              "</PARAMETERS>",
          {10, 20, 30, 4}},
         {"a value that is not a number reads as 0", document(param("highClean", "abc")), {10, 20, 0, 40}},
+        {"exponents beyond any number: infinity keeps the value, the tiny one is 0",
+         document(param("lowClean", "1e99999999999") + param("midClean", "1e-99999999999") +
+                  param("mix", " 55.5xyz")),
+         {10, 0, 30, 55.5f}},
         {"non-finite values keep the current value",
          document(param("lowClean", "nan") + param("midClean", "inf") + param("highClean", "-inf") +
                   param("mix", "1e999")),
@@ -202,6 +206,11 @@ TEST(RestoreState, IgnoresBytesThatHoldNoState)
         // The framework's parser would step past the end of the text.
         {"invalid UTF-8 at the end of the text",
          rawStateBytes(("<PARAMETERS>" + param("mix", "4")).toStdString() + "\xff"),
+         {}},
+        // Kept for the next save, the element's name would lose a character
+        // on every save and restore.
+        {"an overlong UTF-8 form",
+         rawStateBytes("<PARAMETERS><P\xc1\xad id=\"x\"/><PARAM id=\"mix\" value=\"4\"/></PARAMETERS>"),
          {}},
         {"a cut UTF-8 sequence",
          rawStateBytes("<PARAMETERS><PARAM id=\"mix\" value=\"4\xc3\"/></PARAMETERS>"),

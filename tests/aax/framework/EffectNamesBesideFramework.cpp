@@ -119,4 +119,4 @@ private:
     int32_t chunkIndex = 0;
 };
 
-AAX_CEffectParameters* (*const adapterLikeCreate)() = &AdapterLikeProcessor::Create;
+[[maybe_unused]] AAX_CEffectParameters* (*const adapterLikeCreate)() = &AdapterLikeProcessor::Create;
