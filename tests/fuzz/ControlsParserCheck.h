@@ -56,6 +56,9 @@ inline void checkParserRoundTrip(const corvale::host::SavedChunk& chunk)
     AAX_CChunkDataParser again;
     again.LoadChunk(written.record());
     require(sameEntries(read, again), "entries written read back the same");
+    require(again.LoadedChunkIsWellFormed(), "entries written load well-formed");
+    if (read.LoadedChunkIsWellFormed())
+        require(written.data() == chunk.data(), "a well-formed chunk writes back byte for byte");
 }
 
 } // namespace corvale::fuzz

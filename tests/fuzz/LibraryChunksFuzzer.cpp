@@ -8,9 +8,11 @@
 // Invariants checked for every input:
 // - the parser: data it reads into entries of known types writes out again
 //   (GetChunkData) into data that reads back into the same entries;
-// - SetChunk answers success; afterwards every float parameter is finite and
-//   within its range; one that no double entry of its name holds keeps its
-//   value, and one that changed took the (clamped) value of such an entry;
+// - SetChunk answers success for a chunk the parser loads as well-formed and
+//   AAX_ERROR_MALFORMED_CHUNK for any other, which changes no value;
+//   afterwards every float parameter is finite and within its range; one
+//   that no double entry of its name holds keeps its value, and one that
+//   changed took the (clamped) value of such an entry;
 // - the chunk saved after the restore compares equal with the instance, and
 //   restores, from the start values, to the same values.
 //
@@ -25,6 +27,7 @@
 
 #include "AAX_CChunkDataParser.h"
 #include "AAX_CHostServices.h"
+#include "AAX_Errors.h"
 #include "EffectInstance.h"
 #include "Host.h"
 
@@ -104,11 +107,14 @@ struct Fuzzer
         return s;
     }
 
-    void restore(const SavedChunk& chunk)
+    AAX_Result restoreAny(const SavedChunk& chunk)
     {
-        require(instance.restoreChunk(AAX_ControlsChunkID, chunk) == AAX_SUCCESS, "SetChunk succeeds");
+        const AAX_Result result = instance.restoreChunk(AAX_ControlsChunkID, chunk);
         instance.answerSetValueRequests();
+        return result;
     }
+
+    void restore(const SavedChunk& chunk) { require(restoreAny(chunk) == AAX_SUCCESS, "SetChunk succeeds"); }
 
     void reset()
     {
@@ -156,11 +162,15 @@ struct Fuzzer
 
         reset();
         const Snapshot before = snapshot();
-        restore(chunk);
+        const AAX_Result result = restoreAny(chunk);
         const Snapshot after = snapshot();
 
         AAX_CChunkDataParser entries;
         entries.LoadChunk(chunk.record());
+        require(result == (entries.LoadedChunkIsWellFormed() ? AAX_SUCCESS : AAX_ERROR_MALFORMED_CHUNK),
+                "SetChunk refuses exactly the chunks that are not well-formed: " + std::to_string(result));
+        if (result != AAX_SUCCESS)
+            require(after == before, "a refused chunk changed values: " + after.describe());
         for (const char* id : floatIDs)
         {
             const float value = after.floats.at(id);
