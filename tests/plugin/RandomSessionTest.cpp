@@ -334,10 +334,11 @@ private:
         note("set odd " + id + " " + text(value));
         if (const AAX_Result result = mInstance->setNormalized(id, value); result != AAX_SUCCESS)
             return fail("an odd value answered " + std::to_string(result));
-        // The adapter takes a value that is not a finite number as it is and
-        // hands it back (the processor reads it as 0): the parameter is left
-        // out of the range check until it is set again. One out of range
-        // sets the nearer end.
+        // The adapter takes a value that is not a finite number and answers
+        // success: a NaN it hands back as the host gave it (the processor
+        // reads it as 0), an infinity ends at the nearer end. Either way the
+        // parameter is left out of the range check until it is set again.
+        // A finite value out of range sets the nearer end.
         if (!std::isfinite(value))
             mNonFinite.insert(id);
         else
@@ -878,7 +879,9 @@ TEST_F(SessionCases, ValuesThatAreNotFiniteNumbersKeepTheAudioFinite)
 }
 
 // The bypass set to NaN reads back NaN and is on: the adapter's host-side
-// bypass takes the value as a truth value. An infinity sets the nearer end.
+// bypass parameter is a float one, whose packet puts the float's bits in the
+// audio's integer bypass field, and the adapter takes any bits but zero as
+// on. An infinity sets the nearer end.
 TEST_F(SessionCases, ABypassSetToNaNIsOn)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
