@@ -29,6 +29,32 @@ const SlotLayout slotLayouts[4] = {
 };
 
 const juce::String valueSuffix(" %");
+
+// The knob's range, as the framework's attachment sets it from the
+// parameter's, except that a value that is not a finite number snaps to 0, as
+// the processor reads it. A host may hand the parameter such a value, and the
+// attachment passes it on to the knob; left in, it never equals itself, so
+// the knob would post it to itself again and again and keep the message
+// thread busy for good.
+juce::NormalisableRange<double> knobRange(const juce::RangedAudioParameter& parameter)
+{
+    const auto range = parameter.getNormalisableRange();
+    juce::NormalisableRange<double> knob{
+        static_cast<double>(range.start), static_cast<double>(range.end),
+        [range](double, double, double normalised)
+        { return static_cast<double>(range.convertFrom0to1(static_cast<float>(normalised))); },
+        [range](double, double, double value)
+        { return static_cast<double>(range.convertTo0to1(static_cast<float>(value))); },
+        [range](double, double, double value)
+        {
+            return static_cast<double>(
+                range.snapToLegalValue(std::isfinite(value) ? static_cast<float>(value) : 0.0f));
+        }};
+    knob.interval = static_cast<double>(range.interval);
+    knob.skew = static_cast<double>(range.skew);
+    knob.symmetricSkew = range.symmetricSkew;
+    return knob;
+}
 } // namespace
 
 TWCorvaleAudioProcessorEditor::TWCorvaleAudioProcessorEditor(TWCorvaleAudioProcessor& processor,
@@ -72,6 +98,7 @@ void TWCorvaleAudioProcessorEditor::setupControls()
 
         *attachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
             valueTreeState, *slotLayouts[i].parameterID, slider);
+        slider.setNormalisableRange(knobRange(*valueTreeState.getParameter(*slotLayouts[i].parameterID)));
 
         auto& label = *labels[i];
         label.setText(slotLayouts[i].initialText, juce::dontSendNotification);

@@ -119,14 +119,6 @@ AAX_Result PluginInstance::initialize()
     return result == AAX_SUCCESS ? generateCoefficients() : result;
 }
 
-AAX_Result PluginInstance::reinitialize(AAX_CSampleRate sampleRate)
-{
-    const AAX_Result result = mEffect->uninitialize();
-    mSampleRate = sampleRate;
-    mEffect->controller().settings().sampleRate = sampleRate;
-    return result == AAX_SUCCESS ? initialize() : result;
-}
-
 std::vector<std::string> PluginInstance::parameterIDs() const
 {
     int32_t count = 0;

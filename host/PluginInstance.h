@@ -52,10 +52,6 @@ public:
     // block is handed to ResetFieldData, and the first coefficient request is
     // made. Answers the first failure, or success.
     AAX_Result initialize();
-    // As a host does when the session's sample rate changes under a running
-    // instance: uninitialises the object, reports the new rate through the
-    // controller, and initialises it again as initialize() does.
-    AAX_Result reinitialize(AAX_CSampleRate sampleRate);
 
     EffectInstance& effect() noexcept { return *mEffect; }
     const ComponentRecord& component() const noexcept { return mComponent; }

@@ -8,6 +8,8 @@
 #include "AAX_Errors.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace corvale::host;
@@ -86,6 +88,33 @@ TEST_F(PluginWindow, AutomationMovesTheKnobAndItsLabel)
               AAX_SUCCESS);
     ASSERT_TRUE(view.serviceUntilRepainted());
     EXPECT_LT(differingShare(view.window()->grab(), reference({"lowClean=75"}, 0)), kSameFace);
+}
+
+// The adapter hands a NaN from the host to the processor's parameter as it
+// is: the knob shows it as the processor reads it, 0, the window goes on
+// being serviced, and a later value moves the knob again.
+TEST_F(PluginWindow, AKnobShowsANaNValueAsZero)
+{
+    auto& view = newView();
+    ASSERT_EQ(view.open(), AAX_SUCCESS);
+    ASSERT_TRUE(view.serviceUntilPainted());
+    ASSERT_EQ(view.effect()->UpdateParameterNormalizedValue("lowClean", 0.25, AAX_eUpdateSource_Parameter),
+              AAX_SUCCESS);
+    ASSERT_TRUE(view.serviceUntilRepainted());
+
+    ASSERT_EQ(view.effect()->UpdateParameterNormalizedValue(
+                  "lowClean", std::numeric_limits<double>::quiet_NaN(), AAX_eUpdateSource_Parameter),
+              AAX_SUCCESS);
+    ASSERT_TRUE(view.serviceUntilRepainted());
+    EXPECT_LT(differingShare(view.window()->grab(), reference({})), kSameFace);
+    double held = 0.0;
+    ASSERT_EQ(view.effect()->GetParameterNormalizedValue("lowClean", &held), AAX_SUCCESS);
+    EXPECT_TRUE(std::isnan(held)) << "the knob writes nothing back: " << held;
+
+    ASSERT_EQ(view.effect()->UpdateParameterNormalizedValue("lowClean", 0.75, AAX_eUpdateSource_Parameter),
+              AAX_SUCCESS);
+    ASSERT_TRUE(view.serviceUntilRepainted());
+    EXPECT_LT(differingShare(view.window()->grab(), reference({"lowClean=75"})), kSameFace);
 }
 
 // A knob dragged with the pointer reaches the host as one gesture through

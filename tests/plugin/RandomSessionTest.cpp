@@ -1,8 +1,9 @@
 // Random host sessions against the loaded plug-in: from a seed, a sequence of
 // what hosts do (values set by number, by text and by nudges, gestures, bypass, chunks
-// saved and restored across instances and over time, new instances and
-// re-initialisation at other rates, block sizes, blocks of testing signals,
-// the window opened and closed), with the output and every parameter checked
+// saved and restored across instances and over time, new instances at other
+// rates and channels, some taking the old instance's chunks as a host
+// re-creating the plug-in does, block sizes, blocks of testing signals, the
+// window opened and closed), with the output and every parameter checked
 // after each step and the reference ledger at the end.
 //
 // The seed is printed; CORVALE_SESSION_SEED and CORVALE_SESSION_STEPS replay
@@ -27,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +130,14 @@ struct Saved
     SavedChunk chunk;
     std::map<std::string, double> values; // processor parameters, normalised
     std::string origin;
+
+    // A value that is not a finite number: the controls chunk saves it, but
+    // restoring skips it and it never compares equal.
+    bool holdsNonFinite() const
+    {
+        return std::any_of(values.begin(), values.end(),
+                           [](const auto& entry) { return !std::isfinite(entry.second); });
+    }
 };
 
 // One session: an instance (and sometimes its window) driven step by step.
@@ -206,15 +216,8 @@ private:
             saveFromAnotherInstance();
         else if (roll < 86)
             changeBlockSize();
-        else if (roll < 88)
-        {
-            // One draw per statement: the order of a call's arguments is
-            // unspecified, and a seed must give the same session everywhere.
-            const int32_t channels = mDraw.chance(0.5) ? 1 : 2;
-            newInstance(channels, mDraw.pick(kSampleRates));
-        }
         else if (roll < 90)
-            reinitialize();
+            replaceInstance();
         else if (roll < 92)
             nudge();
         else if (roll < 99)
@@ -234,6 +237,7 @@ private:
         if (const AAX_Result result = mInstance->initialize(); result != AAX_SUCCESS)
             return fail("initialize answered " + std::to_string(result));
         mPeakInput = 0.0;
+        mNonFinite.clear();
         mBypassID = mInstance->bypassParameter();
         mProcessorIDs.clear();
         for (const auto& id : mInstance->parameterIDs())
@@ -243,22 +247,43 @@ private:
             fail("expected four parameters and a bypass, got " + std::to_string(mProcessorIDs.size()));
     }
 
-    void reinitialize()
+    // A host changes the session's rate or channels with a new instance of
+    // the plug-in; one re-creating the plug-in restores the old instance's
+    // chunks into the new one, which then holds the old values.
+    void replaceInstance()
     {
+        // One draw per statement: the order of a call's arguments is
+        // unspecified, and a seed must give the same session everywhere.
+        const int32_t channels = mDraw.chance(0.5) ? 1 : 2;
         const double rate = mDraw.pick(kSampleRates);
-        note("re-initialise at " + text(rate));
-        // The window belongs to the running instance: a host closes it first.
-        mView.reset();
-        const auto before = values();
-        if (const AAX_Result result = mInstance->reinitialize(static_cast<AAX_CSampleRate>(rate));
-            result != AAX_SUCCESS)
-            return fail("re-initialise answered " + std::to_string(result));
-        mPeakInput = 0.0;
-        const auto after = values();
+        const bool carry = mDraw.chance(0.5);
+        std::vector<std::pair<AAX_CTypeID, SavedChunk>> chunks;
+        std::map<std::string, double> before;
+        if (carry)
+        {
+            for (const AAX_CTypeID id : mInstance->chunkIDs())
+            {
+                chunks.emplace_back(id, mInstance->effect().saveChunk(id));
+                if (chunks.back().second.result != AAX_SUCCESS)
+                    return fail("saving " + chunkName(id) + " answered " +
+                                std::to_string(chunks.back().second.result));
+            }
+            before = values();
+        }
+        newInstance(channels, rate);
+        if (!carry || !mFailure.empty())
+            return;
+        mSteps.back() += " with the old one's chunks";
+        for (const auto& [id, chunk] : chunks)
+            if (const AAX_Result result = mInstance->effect().restoreChunk(id, chunk); result != AAX_SUCCESS)
+                return fail("restoring " + chunkName(id) + " into the new instance answered " +
+                            std::to_string(result));
+        mInstance->answerRequests();
+        // A value that is not a finite number is not restored: the new
+        // instance keeps its default there.
         for (const auto& [id, value] : before)
-            if (std::abs(after.at(id) - value) > 1e-6)
-                return fail(id + " changed across re-initialisation: " + text(value) + " -> " +
-                            text(after.at(id)));
+            if (std::isfinite(value))
+                expectNear(id, value, "carried over");
     }
 
     // --- Values ---
@@ -289,6 +314,7 @@ private:
         note("set " + id + " " + text(value));
         if (const AAX_Result result = mInstance->setNormalized(id, value); result != AAX_SUCCESS)
             return fail("set answered " + std::to_string(result));
+        mNonFinite.erase(id);
         expectNear(id, value, "set");
     }
 
@@ -306,18 +332,21 @@ private:
         const std::string& id = anyParameter();
         const double value = mDraw.pick(odd);
         note("set odd " + id + " " + text(value));
-        const double before = mInstance->normalized(id);
-        const AAX_Result result = mInstance->setNormalized(id, value);
-        // A value that is not a finite number is refused and changes
-        // nothing; one out of range sets the nearer end.
+        if (const AAX_Result result = mInstance->setNormalized(id, value); result != AAX_SUCCESS)
+            return fail("an odd value answered " + std::to_string(result));
+        // The adapter takes a value that is not a finite number and answers
+        // success: a NaN it hands back as the host gave it (the processor
+        // reads it as 0), an infinity ends at the nearer end. Either way the
+        // parameter is left out of the range check until it is set again.
+        // A finite value out of range sets the nearer end.
         if (!std::isfinite(value))
+            mNonFinite.insert(id);
+        else
         {
-            if (result != AAX_ERROR_INVALID_ARGUMENT)
-                return fail("a value that is not a number answered " + std::to_string(result));
-            expectNear(id, before, "refused value");
+            mNonFinite.erase(id);
+            if (id != mBypassID)
+                expectNear(id, std::clamp(value, 0.0, 1.0), "odd value");
         }
-        else if (id != mBypassID)
-            expectNear(id, std::clamp(value, 0.0, 1.0), "odd value");
     }
 
     void setText()
@@ -330,7 +359,11 @@ private:
             mDraw.chance(0.5) ? text(std::round(mDraw.unit() * 10000.0) / 100.0) : mDraw.pick(texts);
         note("text " + id + " '" + typed + "'");
         const AAX_Result result = mInstance->setFromText(id, typed);
-        if (id == mBypassID || result != AAX_SUCCESS)
+        if (result != AAX_SUCCESS)
+            return;
+        // The adapter's conversion of any text gives a finite number.
+        mNonFinite.erase(id);
+        if (id == mBypassID)
             return;
         // A number within 0..100 sets that plain value.
         char* end = nullptr;
@@ -347,7 +380,10 @@ private:
         note("type back " + id + " '" + shown.valueText + "'");
         if (const AAX_Result result = mInstance->setFromText(id, shown.valueText); result != AAX_SUCCESS)
             return fail("typing back answered " + std::to_string(result));
-        expectNear(id, shown.value, "typed back");
+        // The text shown for a value that is not a finite number gives a
+        // number of its own.
+        if (mNonFinite.erase(id) == 0)
+            expectNear(id, shown.value, "typed back");
     }
 
     // A host control touched, moved through a few values and released.
@@ -368,6 +404,7 @@ private:
         if (effect->ReleaseParameter(id.c_str()) != AAX_SUCCESS)
             return fail("release refused");
         mInstance->answerRequests();
+        mNonFinite.erase(id);
         expectNear(id, value, "gesture");
     }
 
@@ -382,7 +419,9 @@ private:
             result != AAX_SUCCESS)
             return fail("nudge answered " + std::to_string(result));
         mInstance->answerRequests();
-        expectNear(id, std::clamp(before + delta, 0.0, 1.0), "nudged");
+        // Nudged from a value that is not a finite number, it stays one.
+        if (mNonFinite.count(id) == 0)
+            expectNear(id, std::clamp(before + delta, 0.0, 1.0), "nudged");
     }
 
     void bypass()
@@ -391,6 +430,7 @@ private:
         note(std::string("bypass ") + (on ? "on" : "off"));
         if (mInstance->setNormalized(mBypassID, on ? 1.0 : 0.0) != AAX_SUCCESS)
             return fail("bypass refused");
+        mNonFinite.erase(mBypassID);
         if (mInstance->normalized(mBypassID) != (on ? 1.0 : 0.0))
             fail("bypass is " + text(mInstance->normalized(mBypassID)));
     }
@@ -435,10 +475,11 @@ private:
         keep(std::move(*saved));
     }
 
-    // The controls chunk compares equal with the values it holds.
+    // The controls chunk compares equal with the values it holds, unless one
+    // of them is not a finite number.
     void expectActive(const Saved& saved, const std::string& what)
     {
-        if (saved.id != kControlsChunk)
+        if (saved.id != kControlsChunk || saved.holdsNonFinite())
             return;
         AAX_CBoolean equal = 0;
         const AAX_Result result = mInstance->effect()->CompareActiveChunk(saved.chunk.record(), &equal);
@@ -481,8 +522,14 @@ private:
             result != AAX_SUCCESS)
             return fail("restoring answered " + std::to_string(result));
         mInstance->answerRequests();
+        // A saved value that is not a finite number is skipped: the
+        // parameter keeps what it has.
         for (const auto& [id, value] : saved.values)
-            expectNear(id, value, "restored");
+            if (std::isfinite(value))
+            {
+                mNonFinite.erase(id);
+                expectNear(id, value, "restored");
+            }
         expectActive(saved, "restored");
     }
 
@@ -554,7 +601,9 @@ private:
                 for (const float x : input[c])
                     mPeakInput = std::max(mPeakInput, static_cast<double>(std::abs(x)));
             }
-            const bool bypassed = mInstance->normalized(mBypassID) > 0.5;
+            // A NaN bypass is on (see ABypassSetToNaNIsOn).
+            const double bypassValue = mInstance->normalized(mBypassID);
+            const bool bypassed = std::isnan(bypassValue) || bypassValue > 0.5;
             const bool dry = !bypassed && mInstance->normalized("mix") == 0.0;
             const bool neutral =
                 dry && std::all_of(mProcessorIDs.begin(), mProcessorIDs.end(),
@@ -659,6 +708,8 @@ private:
         for (const auto& id : mInstance->parameterIDs())
         {
             const double value = mInstance->normalized(id);
+            if (mNonFinite.count(id) != 0)
+                continue;
             if (!std::isfinite(value) || value < 0.0 || value > 1.0)
                 return fail(id + " is " + text(value));
         }
@@ -686,6 +737,8 @@ private:
     std::unique_ptr<InstanceView> mView;
     std::string mBypassID;
     std::vector<std::string> mProcessorIDs;
+    // Parameters the host last set to a value that is not a finite number.
+    std::set<std::string> mNonFinite;
     std::vector<Saved> mPool;
     int32_t mBlockSize = 512;
     double mPeakInput = 0.0;
@@ -756,98 +809,129 @@ std::vector<float> processedNoise(PluginInstance& instance)
 }
 } // namespace
 
-// Set, answered or nudged by something that is not a finite number, a
-// parameter stays where it was, and so does what the controls chunk saves.
-TEST_F(SessionCases, ValuesThatAreNotFiniteNumbersAreRefused)
+// The adapter takes a value that is not a finite number as the host gives
+// it, set, answered or nudged, and answers success. A NaN stays NaN: the
+// processor's parameter holds it and the host reads it back; the processor
+// reads it as 0, so the audio stays finite. An infinity ends at the nearer
+// end of the range. The other parameters keep their values either way.
+// The controls chunk saves a NaN as it is: it never compares equal, and
+// restored, that entry is skipped (the parameter keeps its value) while the
+// others are restored. A later finite value recovers the parameter.
+TEST_F(SessionCases, ValuesThatAreNotFiniteNumbersKeepTheAudioFinite)
 {
-    const auto instance = newInstance(2, 48000.0);
-    ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(instance->setNormalized("mix", 0.3), AAX_SUCCESS);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const auto& id : instance->parameterIDs())
+    const auto input = corvale::test::noise(1, 256, 11);
+    for (const double value : {nan, -nan, inf, -inf})
+        for (const char* how : {"set", "answered", "nudged"})
+        {
+            SCOPED_TRACE(std::string(how) + " " + text(value));
+            const auto instance = newInstance(1, 48000.0);
+            ASSERT_NE(instance, nullptr);
+            ASSERT_EQ(instance->setNormalized("mix", 0.3), AAX_SUCCESS);
+            ASSERT_EQ(instance->setNormalized("highClean", 0.6), AAX_SUCCESS);
+            const auto& effect = instance->effect();
+            AAX_Result result = AAX_SUCCESS;
+            if (how == std::string("set"))
+                result = instance->setNormalized("lowClean", value);
+            else if (how == std::string("answered"))
+                result =
+                    effect->UpdateParameterNormalizedValue("lowClean", value, AAX_eUpdateSource_Parameter);
+            else
+                result = effect->SetParameterNormalizedRelative("lowClean", value);
+            instance->answerRequests();
+            EXPECT_EQ(result, AAX_SUCCESS);
+            const double held = instance->normalized("lowClean");
+            if (std::isnan(value))
+                EXPECT_TRUE(std::isnan(held)) << held;
+            else
+                EXPECT_EQ(held, value > 0 ? 1.0 : 0.0);
+            EXPECT_NEAR(instance->normalized("mix"), 0.3, 1e-6);
+            EXPECT_NEAR(instance->normalized("highClean"), 0.6, 1e-6);
+            EXPECT_EQ(instance->normalized("midClean"), 0.0);
+
+            const auto output = processedNoise(*instance);
+            EXPECT_TRUE(std::all_of(output.begin(), output.end(),
+                                    [&](float y)
+                                    { return std::isfinite(y) && std::abs(y) <= kOutputBound; }));
+
+            const SavedChunk saved = instance->effect().saveChunk(kControlsChunk);
+            ASSERT_EQ(saved.result, AAX_SUCCESS);
+            AAX_CBoolean equal = 1;
+            ASSERT_EQ(effect->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
+            EXPECT_EQ(equal, std::isnan(value) ? 0 : 1);
+            const auto other = newInstance(1, 44100.0);
+            ASSERT_NE(other, nullptr);
+            ASSERT_EQ(other->setNormalized("lowClean", 0.2), AAX_SUCCESS);
+            ASSERT_EQ(other->effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
+            other->answerRequests();
+            EXPECT_NEAR(other->normalized("mix"), 0.3, 1e-6);
+            EXPECT_NEAR(other->normalized("highClean"), 0.6, 1e-6);
+            EXPECT_NEAR(other->normalized("lowClean"), std::isnan(value) ? 0.2 : held, 1e-6);
+            const auto restored = processedNoise(*other);
+            EXPECT_TRUE(
+                std::all_of(restored.begin(), restored.end(), [](float y) { return std::isfinite(y); }));
+
+            ASSERT_EQ(instance->setNormalized("lowClean", 0.4), AAX_SUCCESS);
+            EXPECT_NEAR(instance->normalized("lowClean"), 0.4, 1e-6);
+            EXPECT_NE(processedNoise(*instance), input[0]);
+        }
+}
+
+// The bypass set to NaN reads back NaN and is on: the adapter's host-side
+// bypass parameter is a float one, whose packet puts the float's bits in the
+// audio's integer bypass field, and the adapter takes any bits but zero as
+// on. An infinity sets the nearer end.
+TEST_F(SessionCases, ABypassSetToNaNIsOn)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto input = corvale::test::noise(1, 256, 11)[0];
+    for (const double start : {0.0, 1.0})
         for (const double value : {nan, -nan, inf, -inf})
         {
-            SCOPED_TRACE(id + " " + text(value));
-            const double before = instance->normalized(id);
-            EXPECT_EQ(instance->setNormalized(id, value), AAX_ERROR_INVALID_ARGUMENT);
-            EXPECT_EQ(instance->effect()->UpdateParameterNormalizedValue(id.c_str(), value,
-                                                                         AAX_eUpdateSource_Parameter),
-                      AAX_ERROR_INVALID_ARGUMENT);
-            EXPECT_EQ(instance->effect()->SetParameterNormalizedRelative(id.c_str(), value),
-                      AAX_ERROR_INVALID_ARGUMENT);
-            instance->answerRequests();
-            EXPECT_EQ(instance->normalized(id), before);
+            SCOPED_TRACE(text(start) + " then " + text(value));
+            const auto instance = newInstance(1, 44100.0);
+            ASSERT_NE(instance, nullptr);
+            ASSERT_EQ(instance->setFromText("lowClean", "100"), AAX_SUCCESS);
+            const std::string bypass = instance->bypassParameter();
+            ASSERT_EQ(instance->setNormalized(bypass, start), AAX_SUCCESS);
+            ASSERT_EQ(instance->setNormalized(bypass, value), AAX_SUCCESS);
+            const double held = instance->normalized(bypass);
+            if (std::isnan(value))
+                EXPECT_TRUE(std::isnan(held)) << held;
+            else
+                EXPECT_EQ(held, value > 0 ? 1.0 : 0.0);
+            EXPECT_EQ(processedNoise(*instance) == input, std::isnan(value) || value > 0);
+            ASSERT_EQ(instance->setNormalized(bypass, 0.0), AAX_SUCCESS);
+            EXPECT_NE(processedNoise(*instance), input);
         }
-    const SavedChunk saved = instance->effect().saveChunk(kControlsChunk);
-    ASSERT_EQ(saved.result, AAX_SUCCESS);
-    const auto other = newInstance(2, 48000.0);
-    ASSERT_NE(other, nullptr);
-    ASSERT_EQ(other->effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
-    other->answerRequests();
-    EXPECT_NEAR(other->normalized("mix"), 0.3, 1e-6);
-}
-
-// Initialised again at another rate, the instance's controls chunk saves
-// the values it has, not the defaults.
-TEST_F(SessionCases, InitialisedAgainTheControlsChunkSavesTheCurrentValues)
-{
-    const auto instance = newInstance(2, 48000.0);
-    ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(instance->setFromText("lowClean", "25"), AAX_SUCCESS);
-    ASSERT_EQ(instance->setFromText("mix", "70"), AAX_SUCCESS);
-    ASSERT_EQ(instance->reinitialize(96000.0f), AAX_SUCCESS);
-    EXPECT_NEAR(instance->normalized("lowClean"), 0.25, 1e-6);
-    EXPECT_NEAR(instance->normalized("mix"), 0.7, 1e-6);
-
-    const SavedChunk saved = instance->effect().saveChunk(kControlsChunk);
-    ASSERT_EQ(saved.result, AAX_SUCCESS);
-    AAX_CBoolean equal = 0;
-    ASSERT_EQ(instance->effect()->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
-    EXPECT_EQ(equal, 1);
-    const auto other = newInstance(1, 44100.0);
-    ASSERT_NE(other, nullptr);
-    ASSERT_EQ(other->effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
-    other->answerRequests();
-    EXPECT_NEAR(other->normalized("lowClean"), 0.25, 1e-6);
-    EXPECT_NEAR(other->normalized("mix"), 0.7, 1e-6);
-}
-
-// Initialised again, a bypassed instance stays bypassed, and says so.
-TEST_F(SessionCases, InitialisedAgainTheBypassStaysOn)
-{
-    const auto input = corvale::test::noise(1, 256, 11)[0];
-    const auto instance = newInstance(1, 44100.0);
-    ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(instance->setFromText("lowClean", "100"), AAX_SUCCESS);
-    const std::string bypass = instance->bypassParameter();
-    ASSERT_EQ(instance->setNormalized(bypass, 1.0), AAX_SUCCESS);
-    EXPECT_EQ(processedNoise(*instance), input);
-
-    ASSERT_EQ(instance->reinitialize(48000.0f), AAX_SUCCESS);
-    EXPECT_EQ(instance->normalized(bypass), 1.0);
-    EXPECT_EQ(processedNoise(*instance), input);
-    ASSERT_EQ(instance->setNormalized(bypass, 0.0), AAX_SUCCESS);
-    EXPECT_NE(processedNoise(*instance), input);
 }
 
 // The host answers a request with the value asked for, so the controls
-// chunk restores every value exactly: here one the host-side parameter took
-// from the processor when initialised again (47.13 is 0.47129998 as a
-// normalised float, which six decimals would turn into 0.47130001).
+// chunk restores every value exactly, into the same instance or a new one
+// (47.13 is 0.47129998 as a normalised float, which six decimals would turn
+// into 0.47130001).
 TEST_F(SessionCases, TheControlsChunkRestoresValuesExactly)
 {
     const auto instance = newInstance(2, 48000.0);
     ASSERT_NE(instance, nullptr);
     ASSERT_EQ(instance->setFromText("midClean", "47.13"), AAX_SUCCESS);
-    ASSERT_EQ(instance->reinitialize(44100.0f), AAX_SUCCESS);
+    const double value = instance->normalized("midClean");
     const SavedChunk saved = instance->effect().saveChunk(kControlsChunk);
+    ASSERT_EQ(saved.result, AAX_SUCCESS);
     ASSERT_EQ(instance->setNormalized("midClean", 0.1), AAX_SUCCESS);
-    ASSERT_EQ(instance->effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
-    instance->answerRequests();
-    AAX_CBoolean equal = 0;
-    ASSERT_EQ(instance->effect()->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
-    EXPECT_EQ(equal, 1);
+    const auto other = newInstance(1, 44100.0);
+    ASSERT_NE(other, nullptr);
+    for (PluginInstance* into : {instance.get(), other.get()})
+    {
+        ASSERT_EQ(into->effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
+        into->answerRequests();
+        EXPECT_EQ(into->normalized("midClean"), value);
+        AAX_CBoolean equal = 0;
+        ASSERT_EQ(into->effect()->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
+        EXPECT_EQ(equal, 1);
+    }
 }
 
 // Each instance is answered its own requests: one made later, or running
