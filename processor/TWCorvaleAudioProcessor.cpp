@@ -504,5 +504,13 @@ void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBy
             newState.appendChild(kept, nullptr);
         }
     }
+    // Taken only when its own save would be taken again: the parameters
+    // kept and the writer's escapes can make the save larger than the text
+    // read, or hold more tags.
+    juce::MemoryBlock save;
+    if (const auto saved = newState.createXml())
+        copyXmlToBinary(*saved, save);
+    if (!stateTextIsWithinBounds(save.getData(), static_cast<int>(save.getSize())))
+        return;
     apvts.replaceState(newState);
 }

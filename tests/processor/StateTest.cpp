@@ -278,7 +278,14 @@ TEST(RestoreState, RefusesCraftedDocumentsThatWouldExhaustTheParser)
         "<!DOCTYPE PARAMETERS [<!ENTITY e \"<a><?x?>b</a>\">]><PARAMETERS>&e;" + param("mix", "4") +
         "</PARAMETERS>";
 
-    for (const auto& xml : {deep.toString(), manyTags, looping, loopingEntity})
+    // Within the bound, but its save, with the parameters it leaves out
+    // kept and the declaration, would not be: it could not be restored.
+    juce::String atTheBound = "<PARAMETERS>" + param("mix", "4");
+    for (int i = 0; i < 253; ++i)
+        atTheBound << "<x/>";
+    atTheBound << "</PARAMETERS>";
+
+    for (const auto& xml : {deep.toString(), manyTags, looping, loopingEntity, atTheBound})
     {
         TWCorvaleAudioProcessor processor;
         apply(processor, before);
