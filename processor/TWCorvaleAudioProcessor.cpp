@@ -47,14 +47,16 @@ std::uint32_t readLittleEndian32(const std::uint8_t* bytes) noexcept
 // - a processing instruction ("<?") other than a declaration at the start:
 //   inside an element, one followed by text makes the parser loop forever;
 // - a document type declaration, whose entities the parser expands into
-//   markup of their own (and whose external ones it would look up).
+//   markup of their own (and whose external ones it would look up);
+// - a hexadecimal character reference: one cut by the end of the text makes
+//   the parser step past the end. (The framework writes decimal ones.)
 bool holdsMarkupTheParserMishandles(const std::uint8_t* text, int length) noexcept
 {
     const auto* end = text + length;
     const auto* start = std::find_if(text, end, [](std::uint8_t c) { return !std::isspace(c); });
     const auto contains = [&](const auto* from, const char* markup)
     { return std::search(from, end, markup, markup + std::strlen(markup)) != end; };
-    if (contains(text, "<!DOCTYPE"))
+    if (contains(text, "<!DOCTYPE") || contains(text, "&#x") || contains(text, "&#X"))
         return true;
     const bool declarationFirst = end - start >= 2 && start[0] == '<' && start[1] == '?';
     return contains(declarationFirst ? start + 2 : text, "<?");
@@ -502,5 +504,13 @@ void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBy
             newState.appendChild(kept, nullptr);
         }
     }
+    // Taken only when its own save would be taken again: the parameters
+    // kept and the writer's escapes can make the save larger than the text
+    // read, or hold more tags.
+    juce::MemoryBlock save;
+    if (const auto saved = newState.createXml())
+        copyXmlToBinary(*saved, save);
+    if (!stateTextIsWithinBounds(save.getData(), static_cast<int>(save.getSize())))
+        return;
     apvts.replaceState(newState);
 }

@@ -170,8 +170,8 @@ struct Fuzzer
         const auto saved = saveOf(processor);
         restore(witness, witnessStart);
         restore(witness, saved);
-        require(valuesOf(witness) == after,
-                "the save restores elsewhere to other values: " + describe(valuesOf(witness)));
+        require(valuesOf(witness) == after, "the save restores elsewhere to other values: " +
+                                                describe(valuesOf(witness)) + "\n" + text(saved));
         require(saveOf(witness) == saved, "the save, restored elsewhere, saves other bytes:\n" + text(saved) +
                                               "\n" + text(saveOf(witness)));
         restore(processor, saved);

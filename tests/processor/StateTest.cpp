@@ -187,6 +187,10 @@ TEST(RestoreState, IgnoresBytesThatHoldNoState)
         juce::MemoryBlock bytes;
         std::optional<int> size; // default: the block's size
     };
+    // Without the zero byte the framework's writer puts after the text.
+    const auto hexReferenceAtTheEnd = rawStateBytes("<P>&#x");
+    const int withoutZero = static_cast<int>(hexReferenceAtTheEnd.getSize()) - 1;
+
     const BadBytes cases[] = {
         {"no bytes", {}, 0},
         {"eight bytes", juce::MemoryBlock(good.getData(), 8), {}},
@@ -212,6 +216,7 @@ TEST(RestoreState, IgnoresBytesThatHoldNoState)
         {"an overlong UTF-8 form",
          rawStateBytes("<PARAMETERS><P\xc1\xad id=\"x\"/><PARAM id=\"mix\" value=\"4\"/></PARAMETERS>"),
          {}},
+        {"a hexadecimal reference cut by the end of the text", hexReferenceAtTheEnd, withoutZero},
         {"a cut UTF-8 sequence",
          rawStateBytes("<PARAMETERS><PARAM id=\"mix\" value=\"4\xc3\"/></PARAMETERS>"),
          {}},
@@ -273,7 +278,14 @@ TEST(RestoreState, RefusesCraftedDocumentsThatWouldExhaustTheParser)
         "<!DOCTYPE PARAMETERS [<!ENTITY e \"<a><?x?>b</a>\">]><PARAMETERS>&e;" + param("mix", "4") +
         "</PARAMETERS>";
 
-    for (const auto& xml : {deep.toString(), manyTags, looping, loopingEntity})
+    // Within the bound, but its save, with the parameters it leaves out
+    // kept and the declaration, would not be: it could not be restored.
+    juce::String atTheBound = "<PARAMETERS>" + param("mix", "4");
+    for (int i = 0; i < 253; ++i)
+        atTheBound << "<x/>";
+    atTheBound << "</PARAMETERS>";
+
+    for (const auto& xml : {deep.toString(), manyTags, looping, loopingEntity, atTheBound})
     {
         TWCorvaleAudioProcessor processor;
         apply(processor, before);
