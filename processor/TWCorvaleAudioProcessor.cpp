@@ -483,7 +483,10 @@ void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBy
                 continue;
             }
             // The value is read here, and the tree is given the number, so
-            // that the framework never reads the text itself.
+            // that the framework never reads the text itself. The number is
+            // the one the parameter will hold (in range, on its steps): a
+            // parameter that already holds it reports no change, and the tree
+            // would otherwise keep, and save, the unsnapped number.
             const auto& stored = child.getProperty(valueProperty);
             const double value =
                 stored.isString() ? readValueText(stored.toString()) : static_cast<double>(stored);
@@ -491,7 +494,9 @@ void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBy
                 newState.removeChild(i, nullptr);
             else
             {
-                child.setProperty(valueProperty, value, nullptr);
+                child.setProperty(valueProperty,
+                                  apvts.getParameterRange(*id).snapToLegalValue(static_cast<float>(value)),
+                                  nullptr);
                 present = true;
             }
         }

@@ -322,6 +322,32 @@ TEST(RestoreState, KeepsUnknownContentForTheNextSave)
         EXPECT_NE(xml->getChildByAttribute("id", id), nullptr) << id;
 }
 
+// A value off the parameter's steps is saved as the value the parameter
+// holds, whether the parameter held it already (and so reported no change)
+// or not: the save does not depend on what the processor held before.
+TEST(RestoreState, SavesTheSnappedValueWhetherOrNotItChanged)
+{
+    const auto bytes = stateBytes(document(param("highClean", "62.75222222")));
+    const auto savedAfterRestore = [&](float highCleanBefore)
+    {
+        TWCorvaleAudioProcessor processor;
+        apply(processor, {12.5f, 37.25f, highCleanBefore, 80.0f});
+        juce::MemoryBlock earlier; // a save, as a host makes one now and then
+        processor.getStateInformation(earlier);
+        processor.setStateInformation(bytes.getData(), static_cast<int>(bytes.getSize()));
+        juce::MemoryBlock saved;
+        processor.getStateInformation(saved);
+        return saved;
+    };
+    const juce::MemoryBlock unchanged = savedAfterRestore(62.75f);
+    const juce::MemoryBlock changed = savedAfterRestore(0.0f);
+    EXPECT_EQ(unchanged, changed);
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary(unchanged.getData(), static_cast<int>(unchanged.getSize()));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getChildByAttribute("id", "highClean")->getDoubleAttribute("value"), 62.75);
+}
+
 struct CountingListener : juce::AudioProcessorValueTreeState::Listener
 {
     void parameterChanged(const juce::String&, float) override { ++calls; }
