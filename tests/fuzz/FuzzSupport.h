@@ -4,6 +4,7 @@
 // started with CORVALE_FUZZ_WRITE_SEEDS=<dir> writes its seed inputs into
 // that folder and exits instead of fuzzing.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,4 +51,40 @@ private:
     std::string mDirectory;
 };
 
+// The state of a target that keeps one between inputs (a loaded plug-in, an
+// instance): made once by LLVMFuzzerInitialize and never destroyed, like a
+// host that runs until it is killed. A target's type has
+// `writeSeeds(const SeedWriter&)` and `run(const uint8_t*, size_t)`.
+template <typename Target>
+Target*& targetState() noexcept
+{
+    static Target* target = nullptr;
+    return target;
+}
+
+template <typename Target>
+void startTarget()
+{
+    targetState<Target>() = new Target;
+    const SeedWriter seeds;
+    if (seeds.requested())
+    {
+        targetState<Target>()->writeSeeds(seeds);
+        std::exit(0);
+    }
+}
+
 } // namespace corvale::fuzz
+
+// libFuzzer's two entry points for a target of the type above.
+#define CORVALE_FUZZ_TARGET(Target)                                                                          \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                                                       \
+    {                                                                                                        \
+        corvale::fuzz::startTarget<Target>();                                                                \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)                        \
+    {                                                                                                        \
+        corvale::fuzz::targetState<Target>()->run(data, size);                                               \
+        return 0;                                                                                            \
+    }

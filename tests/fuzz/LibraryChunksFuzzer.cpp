@@ -216,25 +216,6 @@ struct Fuzzer
     Snapshot startSnapshot;
 };
 
-// Made once and never destroyed, like a host that runs until it is killed.
-Fuzzer* fuzzer = nullptr;
-
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzer = new Fuzzer;
-    const corvale::fuzz::SeedWriter seeds;
-    if (seeds.requested())
-    {
-        fuzzer->writeSeeds(seeds);
-        std::exit(0);
-    }
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    fuzzer->run(data, size);
-    return 0;
-}
+CORVALE_FUZZ_TARGET(Fuzzer)
