@@ -22,6 +22,7 @@
 #include <map>
 #include <pty.h>
 #include <random>
+#include <regex>
 #include <set>
 #include <csignal>
 #include <spawn.h>
@@ -680,12 +681,39 @@ TEST_F(CommandLine, DescribeGivesTheRegisteredDescriptionAndTheParameters)
     EXPECT_EQ(names,
               (std::vector<std::string>{"Low Clean", "Mid Clean", "High Clean", "Mix", "Master Bypass"}));
     EXPECT_EQ(description["parameters"][3]["default"], 1.0);
+    EXPECT_EQ(description["parameters"][3]["default_text"], "100.00");
+    EXPECT_EQ(description["parameters"][4]["steps"], 2);
+
+    // Names and texts beside the numbers.
+    EXPECT_EQ(effect["category_names"], nlohmann::json({"Harmonic", "Effect"}));
+    const auto& stereo = effect["components"][1];
+    EXPECT_EQ(stereo["input_stem_name"], "stereo");
+    EXPECT_EQ(stereo["property_names"]["11"], "ManufacturerID");
+    EXPECT_EQ(stereo["property_texts"]["11"], "'Trnw'");
+    EXPECT_EQ(stereo["property_texts"]["12"], "'Crvl'");
+    EXPECT_EQ(stereo["property_texts"]["52"], "stereo");
+    EXPECT_EQ(stereo["property_texts"]["60"], "yes");
+    const auto& mix = description["parameters"][3];
+    EXPECT_EQ(mix["min_text"], "0");
+    EXPECT_EQ(mix["max_text"], "100.00");
+    EXPECT_EQ(mix["unit"], "");
+    EXPECT_FALSE(mix.contains("step_texts"));
+    EXPECT_EQ(description["parameters"][4]["step_texts"], nlohmann::json({"Off", "On"}));
 
     const Result text = run({"describe", kPlugin});
     ASSERT_EQ(text.status, 0) << text.err;
     for (const char* expected :
-         {"com.Tarnwell.Corvale", "category 0x2040", "component 2: stereo in, stereo out", "Master Bypass"})
+         {"com.Tarnwell.Corvale", "category 0x2040 (Harmonic, Effect)", "component 2: stereo in, stereo out"})
         EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+    // Each property by name, then its number and its value as it reads.
+    for (const char* expected : {R"(ManufacturerID\s+11\s+'Trnw'\n)", R"(ProductID\s+12\s+'Crvl'\n)",
+                                 R"(PlugInID_Native\s+13\s+'jccc'\n)", R"(InputStemFormat\s+51\s+mono\n)",
+                                 R"(OutputStemFormat\s+52\s+stereo\n)", R"(CanBypass\s+60\s+yes\n)",
+                                 // id, name, range, unit (none), default, steps
+                                 R"(lowClean\s+Low Clean\s+0 to 100.00\s+-\s+0\s+2048\n)",
+                                 R"(mix\s+Mix\s+0 to 100.00\s+-\s+100.00\s+2048\n)",
+                                 R"(MasterBypassID\s+Master Bypass\s+Off, On\s+-\s+Off\s+2\n)"})
+        EXPECT_TRUE(std::regex_search(text.out, std::regex(expected))) << expected << "\n" << text.out;
 }
 
 TEST_F(CommandLine, ProgressShowsOnATerminalForLongFilesOnly)
