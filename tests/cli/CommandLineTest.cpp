@@ -22,7 +22,6 @@
 #include <map>
 #include <pty.h>
 #include <random>
-#include <regex>
 #include <set>
 #include <csignal>
 #include <spawn.h>
@@ -705,15 +704,19 @@ TEST_F(CommandLine, DescribeGivesTheRegisteredDescriptionAndTheParameters)
     for (const char* expected :
          {"com.Tarnwell.Corvale", "category 0x2040 (Harmonic, Effect)", "component 2: stereo in, stereo out"})
         EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
-    // Each property by name, then its number and its value as it reads.
-    for (const char* expected : {R"(ManufacturerID\s+11\s+'Trnw'\n)", R"(ProductID\s+12\s+'Crvl'\n)",
-                                 R"(PlugInID_Native\s+13\s+'jccc'\n)", R"(InputStemFormat\s+51\s+mono\n)",
-                                 R"(OutputStemFormat\s+52\s+stereo\n)", R"(CanBypass\s+60\s+yes\n)",
-                                 // id, name, range, unit (none), default, steps
-                                 R"(lowClean\s+Low Clean\s+0 to 100.00\s+-\s+0\s+2048\n)",
-                                 R"(mix\s+Mix\s+0 to 100.00\s+-\s+100.00\s+2048\n)",
-                                 R"(MasterBypassID\s+Master Bypass\s+Off, On\s+-\s+Off\s+2\n)"})
-        EXPECT_TRUE(std::regex_search(text.out, std::regex(expected))) << expected << "\n" << text.out;
+    // Each property by name, then its number and its value as it reads; the
+    // columns' runs of spaces squeezed to one.
+    std::string squeezed;
+    for (const char c : text.out)
+        if (c != ' ' || squeezed.empty() || squeezed.back() != ' ')
+            squeezed += c;
+    for (const char* expected :
+         {"ManufacturerID 11 'Trnw'\n", "ProductID 12 'Crvl'\n", "PlugInID_Native 13 'jccc'\n",
+          "InputStemFormat 51 mono\n", "OutputStemFormat 52 stereo\n", "CanBypass 60 yes\n",
+          // id, name, range, unit (none), default, steps
+          " lowClean Low Clean 0 to 100.00 - 0 2048\n", " mix Mix 0 to 100.00 - 100.00 2048\n",
+          " MasterBypassID Master Bypass Off, On - Off 2\n"})
+        EXPECT_NE(squeezed.find(expected), std::string::npos) << expected << "\n" << text.out;
 }
 
 TEST_F(CommandLine, ProgressShowsOnATerminalForLongFilesOnly)
