@@ -514,6 +514,8 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
     const std::string wholeExtensible = readText(path("x.wav"));
     fs::remove(path("x.wav"));
     writeText(path("cutx.wav"), wholeExtensible.substr(0, wholeExtensible.size() - 1));
+    // A RIFF size left unknown says nothing of the data chunk's size.
+    writeText(path("cutriff.wav"), "RIFF\xFF\xFF\xFF\xFF" + whole.substr(8, whole.size() - 1008));
     writeText(path("header.wav"), whole.substr(0, 20));
     writeText(path("empty.wav"), "");
     writeText(path("text.aaxdll"), "not a library");
@@ -542,6 +544,9 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         {{"render", kPlugin, path("cut.wav"), out},
          1,
          "cut.wav: truncated WAV file: its data chunk claims 6000"},
+        {{"render", kPlugin, path("cutriff.wav"), out},
+         1,
+         "cutriff.wav: truncated WAV file: its data chunk claims 6000 bytes, the file holds 5000"},
         {{"render", kPlugin, path("header.wav"), out}, 1, "header.wav: not a readable WAV file"},
         {{"render", kPlugin, path("empty.wav"), out}, 1, "empty.wav: not a readable WAV file"},
         {{"render", kPlugin, path("cutx.wav"), out},
