@@ -20,7 +20,7 @@ void printUsage(FILE* to)
                  "  %s\n"
                  "      the registered description and the parameters of one instance\n"
                  "  %s\n"
-                 "      renders a mono or stereo WAV (8/16/24/32-bit PCM, 32/64-bit float) through one\n"
+                 "      renders a mono or stereo WAV (16- or 24-bit PCM or 32-bit float) through one\n"
                  "      instance; NAME is a parameter's id or name, TEXT a value as the plug-in reads it\n"
                  "      (\"Low Clean=100\"); --load restores a state file first, --save writes one after\n"
                  "  screenshot PLUGIN OUT.png [--set NAME=TEXT]... [--hover NAME]\n"
