@@ -1,7 +1,8 @@
 #include "StateFile.h"
 
+#include <zlib.h>
+
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 namespace corvale::host
@@ -49,24 +50,9 @@ private:
     size_t mLeft;
 };
 
-uint32_t crc32(const uint8_t* bytes, size_t size) noexcept
+uint32_t checksumOf(const uint8_t* bytes, size_t size) noexcept
 {
-    static const auto table = []
-    {
-        std::array<uint32_t, 256> entries{};
-        for (uint32_t n = 0; n < entries.size(); ++n)
-        {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            entries[n] = c;
-        }
-        return entries;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ bytes[i]) & 0xFFu] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return static_cast<uint32_t>(crc32_z(crc32_z(0, nullptr, 0), bytes, size));
 }
 
 void putU32(std::vector<uint8_t>& out, uint32_t value)
@@ -133,7 +119,7 @@ std::optional<StateFile> parseStateFile(const uint8_t* bytes, size_t size, std::
                                  " bytes after its last chunk");
     if (!reader.u32(checksum))
         return refuse(error, "truncated state file: its checksum is cut short");
-    if (checksum != crc32(bytes, size - sizeof checksum))
+    if (checksum != checksumOf(bytes, size - sizeof checksum))
         return refuse(error, "state file is damaged: its checksum does not match");
     return state;
 }
@@ -155,20 +141,20 @@ std::vector<uint8_t> serializeStateFile(const StateFile& state)
         putU32(out, static_cast<uint32_t>(chunk.data.size()));
         out.insert(out.end(), chunk.data.begin(), chunk.data.end());
     }
-    putU32(out, crc32(out.data(), out.size()));
+    putU32(out, checksumOf(out.data(), out.size()));
     return out;
 }
 
-std::string chunkIDText(uint32_t id)
+std::string fourCharCodeText(uint32_t code)
 {
     std::string text;
     for (int shift = 24; shift >= 0; shift -= 8)
     {
-        const char c = static_cast<char>(id >> shift);
+        const char c = static_cast<char>(code >> shift);
         if (c < 0x20 || c > 0x7E)
         {
             char hex[11];
-            std::snprintf(hex, sizeof hex, "0x%08X", id);
+            std::snprintf(hex, sizeof hex, "0x%08X", code);
             return hex;
         }
         text += c;

@@ -45,8 +45,12 @@ std::optional<StateFile> parseStateFile(const uint8_t* bytes, size_t size, std::
 // The bytes of a state file; names longer than kMaxStateChunkName are cut there.
 std::vector<uint8_t> serializeStateFile(const StateFile& state);
 
-// Four-character code of a chunk id ('elck'), or its hexadecimal value when
-// it has characters that do not print.
-std::string chunkIDText(uint32_t id);
+// A four-character code as text: a chunk's id ('elck'), a manufacturer's
+// ('Trnw'), or its hexadecimal value when it has characters that do not print.
+std::string fourCharCodeText(uint32_t code);
+inline std::string chunkIDText(uint32_t id)
+{
+    return fourCharCodeText(id);
+}
 
 } // namespace corvale::host

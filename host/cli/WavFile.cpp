@@ -2,10 +2,13 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -16,44 +19,61 @@ namespace
 {
 constexpr int32_t kMaxChannels = 2;
 constexpr int32_t kScratchFrames = 4096;
+// A data chunk's size when the writer did not know it.
+constexpr uint32_t kUnknownDataSize = 0xFFFFFFFFu;
 
-int32_t shiftOf(WavSampleFormat format) noexcept
+struct Encoding
 {
-    switch (format)
+    WavSampleFormat format;
+    int subtype;  // libsndfile's
+    int32_t bits; // of a PCM sample; 0 for floats
+    const char* text;
+};
+
+// In the order of WavSampleFormat.
+constexpr Encoding kEncodings[] = {
+    {WavSampleFormat::Pcm8, SF_FORMAT_PCM_U8, 8, "8-bit PCM"},
+    {WavSampleFormat::Pcm16, SF_FORMAT_PCM_16, 16, "16-bit PCM"},
+    {WavSampleFormat::Pcm24, SF_FORMAT_PCM_24, 24, "24-bit PCM"},
+    {WavSampleFormat::Pcm32, SF_FORMAT_PCM_32, 32, "32-bit PCM"},
+    {WavSampleFormat::Float32, SF_FORMAT_FLOAT, 0, "32-bit float"},
+    {WavSampleFormat::Float64, SF_FORMAT_DOUBLE, 0, "64-bit float"},
+};
+
+static_assert(
+    []
     {
-    case WavSampleFormat::Pcm16:
-        return 16;
-    case WavSampleFormat::Pcm24:
-        return 8;
-    case WavSampleFormat::Float32:
-        break;
-    }
-    return 0;
+        for (size_t i = 0; i < std::size(kEncodings); ++i)
+            if (static_cast<size_t>(kEncodings[i].format) != i)
+                return false;
+        return true;
+    }(),
+    "kEncodings is in the order of WavSampleFormat");
+
+const Encoding& encodingOf(WavSampleFormat format) noexcept
+{
+    return kEncodings[static_cast<size_t>(format)];
 }
 
-std::string subtypeText(int subtype)
+bool isFloat(WavSampleFormat format) noexcept
 {
-    switch (subtype)
-    {
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_PCM_S8:
-        return "8-bit PCM";
-    case SF_FORMAT_PCM_32:
-        return "32-bit PCM";
-    case SF_FORMAT_DOUBLE:
-        return "64-bit float";
-    case SF_FORMAT_ULAW:
-        return "u-law";
-    case SF_FORMAT_ALAW:
-        return "A-law";
-    case SF_FORMAT_IMA_ADPCM:
-    case SF_FORMAT_MS_ADPCM:
-        return "ADPCM";
-    case SF_FORMAT_GSM610:
-        return "GSM 6.10";
-    default:
-        return "a compressed format";
-    }
+    return encodingOf(format).bits == 0;
+}
+
+// Bits below a PCM sample in the 32-bit integers libsndfile reads and writes.
+int32_t shiftOf(WavSampleFormat format) noexcept
+{
+    return isFloat(format) ? 0 : 32 - encodingOf(format).bits;
+}
+
+// libsndfile's name of a format or encoding ("U-Law", "IMA ADPCM").
+std::string formatName(int format)
+{
+    SF_FORMAT_INFO info{};
+    info.format = format;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || info.name == nullptr)
+        return "this encoding";
+    return info.name;
 }
 
 uint32_t le32(const unsigned char* p) noexcept
@@ -63,7 +83,9 @@ uint32_t le32(const unsigned char* p) noexcept
 }
 
 // libsndfile reads as much of a cut-short data chunk as there is and says
-// nothing; the chunk's declared size is checked against the file here.
+// nothing; the chunk's declared size is checked against the file here. A
+// size that says "unknown" reaches to the end of the file, as libsndfile
+// reads it.
 void checkDataChunkComplete(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -78,7 +100,7 @@ void checkDataChunkComplete(const std::string& path)
         const uint64_t size = le32(header + 4);
         if (std::memcmp(header, "data", 4) == 0)
         {
-            if (at + 8 + size > fileSize)
+            if (size != kUnknownDataSize && at + 8 + size > fileSize)
                 throw std::runtime_error(path + ": truncated WAV file: its data chunk claims " +
                                          std::to_string(size) + " bytes, the file holds " +
                                          std::to_string(fileSize - at - 8));
@@ -98,16 +120,7 @@ void closeFile(SNDFILE*& file) noexcept
 
 const char* wavSampleFormatText(WavSampleFormat format) noexcept
 {
-    switch (format)
-    {
-    case WavSampleFormat::Pcm16:
-        return "16-bit PCM";
-    case WavSampleFormat::Pcm24:
-        return "24-bit PCM";
-    case WavSampleFormat::Float32:
-        break;
-    }
-    return "32-bit float";
+    return encodingOf(format).text;
 }
 
 // --- WavReader ---
@@ -128,25 +141,22 @@ WavReader::WavReader(const std::string& path) : mPath(path)
         const int major = info.format & SF_FORMAT_TYPEMASK;
         if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX)
             throw std::runtime_error(path + ": not a WAV file");
-        switch (info.format & SF_FORMAT_SUBMASK)
-        {
-        case SF_FORMAT_PCM_16:
-            mInfo.format = WavSampleFormat::Pcm16;
-            break;
-        case SF_FORMAT_PCM_24:
-            mInfo.format = WavSampleFormat::Pcm24;
-            break;
-        case SF_FORMAT_FLOAT:
-            mInfo.format = WavSampleFormat::Float32;
-            break;
-        default:
-            throw std::runtime_error(path + ": " + subtypeText(info.format & SF_FORMAT_SUBMASK) +
-                                     " is not supported (16- or 24-bit PCM or 32-bit float)");
-        }
+        const int subtype = info.format & SF_FORMAT_SUBMASK;
+        const auto* encoding = std::find_if(std::begin(kEncodings), std::end(kEncodings),
+                                            [&](const Encoding& each) { return each.subtype == subtype; });
+        if (encoding == std::end(kEncodings))
+            throw std::runtime_error(
+                path + ": " + formatName(subtype) +
+                " is not supported (8-, 16-, 24- or 32-bit PCM, or 32- or 64-bit float)");
         if (info.channels < 1 || info.channels > kMaxChannels)
             throw std::runtime_error(path + ": " + std::to_string(info.channels) +
                                      " channels; only mono and stereo are supported");
         checkDataChunkComplete(path);
+        mInfo.format = encoding->format;
+        mInfo.extensible = major == SF_FORMAT_WAVEX;
+        for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
+            if (const char* text = sf_get_string(mFile, kind); text != nullptr)
+                mInfo.tags.push_back({kind, text});
     }
     catch (...)
     {
@@ -166,15 +176,15 @@ WavReader::~WavReader()
 
 int32_t WavReader::read(float* const* channels, int32_t frames)
 {
+    const bool floats = isFloat(mInfo.format);
     int32_t done = 0;
-    std::array<float, kScratchFrames * kMaxChannels> floats;
-    std::array<int, kScratchFrames * kMaxChannels> ints;
+    std::array<float, kScratchFrames * kMaxChannels> floatSamples;
+    std::array<int, kScratchFrames * kMaxChannels> intSamples;
     while (done < frames)
     {
         const int32_t want = std::min(frames - done, kScratchFrames);
-        const sf_count_t got = mInfo.format == WavSampleFormat::Float32
-                                   ? sf_readf_float(mFile, floats.data(), want)
-                                   : sf_readf_int(mFile, ints.data(), want);
+        const sf_count_t got = floats ? sf_readf_float(mFile, floatSamples.data(), want)
+                                      : sf_readf_int(mFile, intSamples.data(), want);
         if (sf_error(mFile) != SF_ERR_NO_ERROR)
             throw std::runtime_error(mPath + ": read error: " + sf_strerror(mFile));
         const double scale = 1.0 / static_cast<double>(int64_t{1} << (31 - mShift));
@@ -182,9 +192,8 @@ int32_t WavReader::read(float* const* channels, int32_t frames)
             for (int32_t c = 0; c < mInfo.channels; ++c)
             {
                 const size_t at = static_cast<size_t>(i * mInfo.channels + c);
-                channels[c][done + i] = mInfo.format == WavSampleFormat::Float32
-                                            ? floats[at]
-                                            : static_cast<float>((ints[at] >> mShift) * scale);
+                channels[c][done + i] =
+                    floats ? floatSamples[at] : static_cast<float>((intSamples[at] >> mShift) * scale);
             }
         done += static_cast<int32_t>(got);
         if (got < want)
@@ -212,13 +221,20 @@ void WavWriter::open(int fd)
     SF_INFO sfInfo{};
     sfInfo.channels = mInfo.channels;
     sfInfo.samplerate = mInfo.sampleRate;
-    sfInfo.format = SF_FORMAT_WAV | (mInfo.format == WavSampleFormat::Pcm16   ? SF_FORMAT_PCM_16
-                                     : mInfo.format == WavSampleFormat::Pcm24 ? SF_FORMAT_PCM_24
-                                                                              : SF_FORMAT_FLOAT);
+    sfInfo.format = (mInfo.extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | encodingOf(mInfo.format).subtype;
     mFile =
         fd >= 0 ? sf_open_fd(fd, SFM_WRITE, &sfInfo, SF_TRUE) : sf_open(mPath.c_str(), SFM_WRITE, &sfInfo);
     if (mFile == nullptr)
         throw std::runtime_error("cannot write " + mPath + ": " + sf_strerror(nullptr));
+    // Set before any audio, so that libsndfile writes them ahead of the data.
+    for (const auto& tag : mInfo.tags)
+        if (sf_set_string(mFile, tag.kind, tag.text.c_str()) != SF_ERR_NO_ERROR)
+        {
+            const std::string reason = sf_strerror(mFile);
+            closeFile(mFile);
+            throw std::runtime_error("cannot write " + mPath + ": its tag \"" + tag.text +
+                                     "\" cannot be kept (" + reason + ")");
+        }
 }
 
 WavWriter::~WavWriter()
@@ -228,10 +244,14 @@ WavWriter::~WavWriter()
 
 void WavWriter::write(const float* const* channels, int32_t frames)
 {
-    std::array<float, kScratchFrames * kMaxChannels> floats;
-    std::array<int, kScratchFrames * kMaxChannels> ints;
+    const bool floats = isFloat(mInfo.format);
+    std::array<float, kScratchFrames * kMaxChannels> floatSamples;
+    std::array<int, kScratchFrames * kMaxChannels> intSamples;
     const double scale = static_cast<double>(int64_t{1} << (31 - mShift));
     const double top = scale - 1.0;
+    // The top steps of 32-bit PCM have no float of their own: they read as
+    // 1.0, which therefore writes as the top step and is not clipping.
+    const double topAsRead = mShift == 0 ? scale : top;
     for (int32_t done = 0; done < frames;)
     {
         const int32_t count = std::min(frames - done, kScratchFrames);
@@ -240,22 +260,22 @@ void WavWriter::write(const float* const* channels, int32_t frames)
             {
                 const size_t at = static_cast<size_t>(i * mInfo.channels + c);
                 const float x = channels[c][done + i];
-                if (mInfo.format == WavSampleFormat::Float32)
+                if (floats)
                 {
-                    floats[at] = x;
+                    floatSamples[at] = x;
                     continue;
                 }
                 double step = std::nearbyint(static_cast<double>(x) * scale);
-                if (!(step >= -scale && step <= top)) // NaN clips to zero
+                if (!(step >= -scale && step <= topAsRead)) // NaN clips to zero
                 {
                     ++mClipped;
                     step = std::isnan(step) ? 0.0 : step < 0.0 ? -scale : top;
                 }
-                ints[at] = static_cast<int>(static_cast<int64_t>(step) * (int64_t{1} << mShift));
+                step = std::min(step, top);
+                intSamples[at] = static_cast<int>(static_cast<int64_t>(step) * (int64_t{1} << mShift));
             }
-        const sf_count_t written = mInfo.format == WavSampleFormat::Float32
-                                       ? sf_writef_float(mFile, floats.data(), count)
-                                       : sf_writef_int(mFile, ints.data(), count);
+        const sf_count_t written = floats ? sf_writef_float(mFile, floatSamples.data(), count)
+                                          : sf_writef_int(mFile, intSamples.data(), count);
         if (written != count)
             throw std::runtime_error("cannot write " + mPath + ": " + sf_strerror(mFile));
         done += count;

@@ -1,14 +1,18 @@
 #pragma once
 // WAV files as the command-line host reads and writes them, through
-// libsndfile: mono or stereo, 16- or 24-bit PCM or 32-bit float, streamed
-// in blocks of planar float samples.
+// libsndfile: mono or stereo, uncompressed (8-, 16-, 24- or 32-bit PCM or
+// 32- or 64-bit float) in a plain or an extensible (WAVE_FORMAT_EXTENSIBLE)
+// header, streamed in blocks of planar 32-bit float samples.
 //
-// PCM samples become floats as sample / 2^(bits-1), exactly, and floats
-// become PCM by rounding to the nearest step and clipping to the format's
-// range, so a file read and written unchanged keeps its samples.
+// PCM samples become floats as sample / 2^(bits-1) and floats become PCM by
+// rounding to the nearest step and clipping to the format's range. Up to 24
+// bits and for 32-bit float this is exact, so a file read and written
+// unchanged keeps its samples; 32-bit PCM and 64-bit float samples are
+// rounded to the nearest 32-bit float on the way in.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct sf_private_tag;
 
@@ -17,13 +21,24 @@ namespace corvale::host
 
 enum class WavSampleFormat
 {
+    Pcm8,
     Pcm16,
     Pcm24,
-    Float32
+    Pcm32,
+    Float32,
+    Float64
 };
 
-// "16-bit PCM", "24-bit PCM", "32-bit float".
+// "8-bit PCM", "16-bit PCM", ..., "32-bit float", "64-bit float".
 const char* wavSampleFormatText(WavSampleFormat format) noexcept;
+
+// A text tag of the file (title, artist, comment, date, ...), as libsndfile
+// reads and writes them: `kind` is libsndfile's string id (SF_STR_TITLE, ...).
+struct WavTag
+{
+    int32_t kind = 0;
+    std::string text;
+};
 
 struct WavInfo
 {
@@ -31,14 +46,18 @@ struct WavInfo
     int32_t sampleRate = 0;
     int64_t frames = 0;
     WavSampleFormat format = WavSampleFormat::Float32;
+    bool extensible = false; // a WAVE_FORMAT_EXTENSIBLE header
+    std::vector<WavTag> tags;
 };
 
 class WavReader
 {
 public:
     // Throws std::runtime_error with a one-line reason, naming the file, when
-    // it is missing, not a WAV file, cut short, in another sample format, or
-    // has other than one or two channels.
+    // it is missing, not a WAV file, cut short, compressed, or has other than
+    // one or two channels. A data chunk whose size says "unknown"
+    // (0xFFFFFFFF, as streaming writers leave it) reaches to the end of the
+    // file.
     explicit WavReader(const std::string& path);
     ~WavReader();
     WavReader(const WavReader&) = delete;
@@ -60,7 +79,8 @@ private:
 class WavWriter
 {
 public:
-    // Creates (or replaces) the file; throws std::runtime_error when it cannot.
+    // Creates (or replaces) the file in the info's sample format and header,
+    // with its tags; throws std::runtime_error when it cannot.
     WavWriter(const std::string& path, const WavInfo& info);
     // Writes to an open file descriptor, which the writer closes; `path`
     // names the file in errors.

@@ -1,8 +1,8 @@
 // corvale-host as users run it: the built binary on WAV and state files the
 // tests write. Rendering gives what the host stand-in's instance gives,
-// formats and rates keep their samples, state round-trips, and every bad
-// input ends with one line on standard error, a non-zero exit and the
-// output file as it was.
+// every uncompressed WAV kind comes out as it went in, with its tags, state
+// round-trips, and every bad input ends with one line on standard error, a
+// non-zero exit and the output file as it was.
 
 #include "HostFixture.h"
 
@@ -17,7 +17,9 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <pty.h>
 #include <random>
 #include <set>
@@ -87,16 +89,6 @@ void writeAudio(const fs::path& path, const Audio& audio, int rate, int format)
     sf_close(file);
 }
 
-// Steps of a PCM format: whole multiples of 2^-(bits-1).
-Audio quantised(Audio audio, int bits)
-{
-    const float scale = static_cast<float>(1 << (bits - 1));
-    for (auto& channel : audio)
-        for (auto& s : channel)
-            s = std::nearbyint(s * scale) / scale;
-    return audio;
-}
-
 struct WavContents
 {
     SF_INFO info{};
@@ -117,6 +109,139 @@ WavContents readAudio(const fs::path& path)
         for (int c = 0; c < contents.info.channels; ++c)
             contents.audio[c][i] = interleaved[i * contents.info.channels + c];
     return contents;
+}
+
+// A WAV file's samples as libsndfile gives them unconverted: PCM as its
+// 32-bit integers (the sample in the top bits), floats as doubles;
+// interleaved. Tags by libsndfile's string id.
+struct RawWav
+{
+    SF_INFO info{};
+    std::vector<double> samples;
+    std::map<int, std::string> tags;
+};
+
+bool isFloatFormat(int format)
+{
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+}
+
+void writeRaw(const fs::path& path, const RawWav& wav)
+{
+    SF_INFO info = wav.info;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    for (const auto& [kind, text] : wav.tags)
+        EXPECT_EQ(sf_set_string(file, kind, text.c_str()), 0) << kind;
+    const sf_count_t frames = static_cast<sf_count_t>(wav.samples.size()) / info.channels;
+    if (isFloatFormat(info.format))
+        EXPECT_EQ(sf_writef_double(file, wav.samples.data(), frames), frames);
+    else
+    {
+        const std::vector<int> ints(wav.samples.begin(), wav.samples.end());
+        EXPECT_EQ(sf_writef_int(file, ints.data(), frames), frames);
+    }
+    sf_close(file);
+}
+
+RawWav readRaw(const fs::path& path)
+{
+    RawWav wav;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+    if (file == nullptr)
+        return wav;
+    const auto count = static_cast<size_t>(wav.info.frames * wav.info.channels);
+    if (isFloatFormat(wav.info.format))
+    {
+        wav.samples.resize(count);
+        sf_readf_double(file, wav.samples.data(), wav.info.frames);
+    }
+    else
+    {
+        std::vector<int> ints(count);
+        sf_readf_int(file, ints.data(), wav.info.frames);
+        wav.samples.assign(ints.begin(), ints.end());
+    }
+    for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
+        if (const char* text = sf_get_string(file, kind))
+            wav.tags[kind] = text;
+    sf_close(file);
+    return wav;
+}
+
+// Every text tag libsndfile keeps in a WAV file (it has no place for a
+// licence there).
+const std::map<int, std::string> kTags{{SF_STR_TITLE, "Take 3"},
+                                       {SF_STR_COPYRIGHT, "(c) 2024 Someone"},
+                                       {SF_STR_SOFTWARE, "Recorder 2"},
+                                       {SF_STR_ARTIST, "Someone"},
+                                       {SF_STR_COMMENT, "rough mix, für später"},
+                                       {SF_STR_DATE, "2024-05-01"},
+                                       {SF_STR_ALBUM, "Sessions"},
+                                       {SF_STR_TRACKNUMBER, "7"},
+                                       {SF_STR_GENRE, "Speech"}};
+
+// Random samples of a libsndfile format as RawWav holds them, the lowest and
+// highest values first.
+std::vector<double> rawNoise(int format, size_t count, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<double> samples(count);
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_FLOAT:
+    {
+        std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+        for (auto& s : samples)
+            s = sample(random);
+        samples[0] = -1.0;
+        samples[1] = 1.5; // floats keep what lies beyond full scale
+        break;
+    }
+    case SF_FORMAT_DOUBLE:
+    {
+        std::uniform_real_distribution<double> sample(-1.0, 1.0);
+        for (auto& s : samples)
+            s = sample(random);
+        samples[0] = -1.0;
+        samples[1] = 1.0 - 1e-12;
+        break;
+    }
+    default:
+    {
+        const int bits = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8   ? 8
+                         : (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 16
+                         : (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24 ? 24
+                                                                            : 32;
+        const int64_t low = -(int64_t{1} << (bits - 1)), high = -low - 1;
+        std::uniform_int_distribution<int64_t> step(low, high);
+        for (auto& s : samples)
+            s = static_cast<double>(step(random) * (int64_t{1} << (32 - bits)));
+        samples[0] = static_cast<double>(low * (int64_t{1} << (32 - bits)));
+        samples[1] = static_cast<double>(high * (int64_t{1} << (32 - bits)));
+    }
+    }
+    return samples;
+}
+
+// A sample as it comes out of a bypassed render: 32-bit PCM and 64-bit
+// float pass through the plug-in's 32-bit floats; the other kinds are exact.
+double throughFloat(int format, double sample)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_32:
+    {
+        const double scale = 2147483648.0;
+        const double read = static_cast<float>(sample / scale);
+        return std::min(std::nearbyint(read * scale), scale - 1.0);
+    }
+    case SF_FORMAT_DOUBLE:
+        return static_cast<float>(sample);
+    default:
+        return sample;
+    }
 }
 } // namespace
 
@@ -231,33 +356,96 @@ TEST_F(CommandLine, RenderGivesWhatTheHostsInstanceGives)
     EXPECT_EQ(rendered.audio, expected);
 }
 
-TEST_F(CommandLine, EveryFormatRateAndLayoutKeepsItsSamplesWhenBypassed)
+TEST_F(CommandLine, EveryUncompressedKindComesOutAsItWentIn)
 {
     const struct
     {
-        int subtype, bits;
-    } formats[] = {{SF_FORMAT_PCM_16, 16}, {SF_FORMAT_PCM_24, 24}, {SF_FORMAT_FLOAT, 0}};
-    for (const auto& format : formats)
-        for (const int channels : {1, 2})
-            for (const int rate : {44100, 96000})
-            {
-                const std::string what = std::to_string(format.bits) + " bits, " + std::to_string(channels) +
-                                         " channels, " + std::to_string(rate) + " Hz";
-                Audio input = noise(channels, 1500, 5, 0.99f);
-                input[0][7] = -1.0f; // the lowest PCM step
-                if (format.bits != 0)
-                    input = quantised(input, format.bits);
-                writeAudio(path("in.wav"), input, rate, SF_FORMAT_WAV | format.subtype);
+        const char* what;
+        int subtype;
+    } kinds[] = {
+        {"8-bit PCM", SF_FORMAT_PCM_U8},   {"16-bit PCM", SF_FORMAT_PCM_16},
+        {"24-bit PCM", SF_FORMAT_PCM_24},  {"32-bit PCM", SF_FORMAT_PCM_32},
+        {"32-bit float", SF_FORMAT_FLOAT}, {"64-bit float", SF_FORMAT_DOUBLE},
+    };
+    uint32_t seed = 0;
+    for (const int container : {SF_FORMAT_WAV, SF_FORMAT_WAVEX})
+        for (const auto& kind : kinds)
+            for (const int channels : {1, 2})
+                for (const int rate : {44100, 96000})
+                {
+                    const std::string what =
+                        std::string(kind.what) + (container == SF_FORMAT_WAVEX ? ", extensible, " : ", ") +
+                        std::to_string(channels) + " channels, " + std::to_string(rate) + " Hz";
+                    RawWav input;
+                    input.info.format = container | kind.subtype;
+                    input.info.channels = channels;
+                    input.info.samplerate = rate;
+                    input.samples = rawNoise(input.info.format, 1500 * channels, ++seed);
+                    input.tags = kTags;
+                    writeRaw(path("in.wav"), input);
+                    input = readRaw(path("in.wav"));
+                    ASSERT_EQ(input.info.format, container | kind.subtype) << what;
+                    ASSERT_EQ(input.tags.size(), kTags.size()) << what;
 
-                const Result result =
-                    run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass", "--set", "mix=0"});
-                ASSERT_EQ(result.status, 0) << what << ": " << result.err;
-                const WavContents rendered = readAudio(path("out.wav"));
-                EXPECT_EQ(rendered.info.format, SF_FORMAT_WAV | format.subtype) << what;
-                EXPECT_EQ(rendered.info.samplerate, rate) << what;
-                EXPECT_EQ(rendered.info.channels, channels) << what;
-                EXPECT_EQ(rendered.audio, input) << what;
-            }
+                    const Result result =
+                        run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+                    ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+                    EXPECT_EQ(result.err, "") << what;
+                    const RawWav rendered = readRaw(path("out.wav"));
+                    EXPECT_EQ(rendered.info.format, input.info.format) << what;
+                    EXPECT_EQ(rendered.info.samplerate, rate) << what;
+                    EXPECT_EQ(rendered.info.channels, channels) << what;
+                    EXPECT_EQ(rendered.info.frames, input.info.frames) << what;
+                    EXPECT_EQ(rendered.tags, input.tags) << what;
+                    std::vector<double> expected = input.samples;
+                    for (auto& sample : expected)
+                        sample = throughFloat(input.info.format, sample);
+                    if (kind.subtype == SF_FORMAT_PCM_32 || kind.subtype == SF_FORMAT_DOUBLE)
+                    {
+                        EXPECT_NE(expected, input.samples)
+                            << what << ": the noise has finer steps than floats";
+                    }
+                    EXPECT_EQ(rendered.samples, expected) << what;
+                }
+}
+
+TEST_F(CommandLine, AWavOfUnknownSizeReadsToTheEnd)
+{
+    // Streaming writers leave the sizes at 0xFFFFFFFF: the data reach to the
+    // end of the file, and a last frame cut short is left out.
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT})
+    {
+        RawWav input;
+        input.info.format = format;
+        input.info.channels = 2;
+        input.info.samplerate = 48000;
+        input.samples = rawNoise(format, 2 * 1234, 8);
+        input.tags = kTags;
+        writeRaw(path("in.wav"), input);
+        input = readRaw(path("in.wav"));
+
+        std::string bytes = readText(path("in.wav"));
+        bytes.replace(4, 4, "\xFF\xFF\xFF\xFF"); // the RIFF size
+        size_t at = 12;
+        while (bytes.compare(at, 4, "data") != 0)
+        {
+            uint32_t size = 0;
+            std::memcpy(&size, bytes.data() + at + 4, sizeof size);
+            at += 8 + size + (size & 1);
+            ASSERT_LT(at + 8, bytes.size());
+        }
+        bytes.replace(at + 4, 4, "\xFF\xFF\xFF\xFF");
+        bytes += "\x01\x02\x03"; // less than a frame
+        writeText(path("in.wav"), bytes);
+
+        const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+        ASSERT_EQ(result.status, 0) << format << ": " << result.err;
+        const RawWav rendered = readRaw(path("out.wav"));
+        EXPECT_EQ(rendered.info.format, format);
+        EXPECT_EQ(rendered.info.frames, 1234);
+        EXPECT_EQ(rendered.tags, input.tags);
+        EXPECT_EQ(rendered.samples, input.samples);
+    }
 }
 
 TEST_F(CommandLine, PcmOutputIsClippedAndSaysSo)
@@ -308,13 +496,26 @@ TEST_F(CommandLine, SavedStateRestoresTheSameOutput)
 TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
 {
     writeAudio(path("in.wav"), noise(2, 1000, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
-    writeAudio(path("8bit.wav"), noise(1, 100, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_U8);
-    writeAudio(path("double.wav"), noise(1, 100, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+    writeAudio(path("ulaw.wav"), noise(1, 100, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_ULAW);
+    writeAudio(path("alawx.wav"), noise(1, 100, 1), 48000, SF_FORMAT_WAVEX | SF_FORMAT_ALAW);
+    writeAudio(path("ima.wav"), noise(2, 1000, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM);
+    writeAudio(path("ms.wav"), noise(1, 1000, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM);
+    writeAudio(path("gsm.wav"), noise(1, 1000, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_GSM610);
     writeAudio(path("aiff.wav"), noise(1, 100, 1), 48000, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+    writeAudio(path("w64.wav"), noise(1, 100, 1), 48000, SF_FORMAT_W64 | SF_FORMAT_PCM_16);
+    writeAudio(path("flac.wav"), noise(1, 100, 1), 48000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    writeAudio(path("sixx.wav"), noise(6, 100, 1), 48000, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
+    writeAudio(path("22kx.wav"), noise(1, 100, 1), 22050, SF_FORMAT_WAVEX | SF_FORMAT_PCM_U8);
     writeAudio(path("three.wav"), noise(3, 100, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     writeAudio(path("22k.wav"), noise(1, 100, 1), 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const std::string whole = readText(path("in.wav"));
     writeText(path("cut.wav"), whole.substr(0, whole.size() - 1000));
+    writeAudio(path("x.wav"), noise(1, 1000, 1), 48000, SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE);
+    const std::string wholeExtensible = readText(path("x.wav"));
+    fs::remove(path("x.wav"));
+    writeText(path("cutx.wav"), wholeExtensible.substr(0, wholeExtensible.size() - 1));
+    // A RIFF size left unknown says nothing of the data chunk's size.
+    writeText(path("cutriff.wav"), "RIFF\xFF\xFF\xFF\xFF" + whole.substr(8, whole.size() - 1008));
     writeText(path("header.wav"), whole.substr(0, 20));
     writeText(path("empty.wav"), "");
     writeText(path("text.aaxdll"), "not a library");
@@ -343,11 +544,26 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         {{"render", kPlugin, path("cut.wav"), out},
          1,
          "cut.wav: truncated WAV file: its data chunk claims 6000"},
+        {{"render", kPlugin, path("cutriff.wav"), out},
+         1,
+         "cutriff.wav: truncated WAV file: its data chunk claims 6000 bytes, the file holds 5000"},
         {{"render", kPlugin, path("header.wav"), out}, 1, "header.wav: not a readable WAV file"},
         {{"render", kPlugin, path("empty.wav"), out}, 1, "empty.wav: not a readable WAV file"},
-        {{"render", kPlugin, path("8bit.wav"), out}, 1, "8-bit PCM is not supported"},
-        {{"render", kPlugin, path("double.wav"), out}, 1, "64-bit float is not supported"},
+        {{"render", kPlugin, path("cutx.wav"), out},
+         1,
+         "cutx.wav: truncated WAV file: its data chunk claims 8000 bytes, the file holds 7999"},
+        {{"render", kPlugin, path("ulaw.wav"), out},
+         1,
+         "ulaw.wav: U-Law is not supported (8-, 16-, 24- or 32-bit PCM, or 32- or 64-bit float)"},
+        {{"render", kPlugin, path("alawx.wav"), out}, 1, "alawx.wav: A-Law is not supported"},
+        {{"render", kPlugin, path("ima.wav"), out}, 1, "ima.wav: IMA ADPCM is not supported"},
+        {{"render", kPlugin, path("ms.wav"), out}, 1, "ms.wav: Microsoft ADPCM is not supported"},
+        {{"render", kPlugin, path("gsm.wav"), out}, 1, "gsm.wav: GSM 6.10 is not supported"},
         {{"render", kPlugin, path("aiff.wav"), out}, 1, "aiff.wav: not a WAV file"},
+        {{"render", kPlugin, path("w64.wav"), out}, 1, "w64.wav: not a WAV file"},
+        {{"render", kPlugin, path("flac.wav"), out}, 1, "flac.wav: not a WAV file"},
+        {{"render", kPlugin, path("sixx.wav"), out}, 1, "6 channels; only mono and stereo are supported"},
+        {{"render", kPlugin, path("22kx.wav"), out}, 1, "22050 Hz is not a sample rate the plug-in runs at"},
         {{"render", kPlugin, path("three.wav"), out}, 1, "3 channels; only mono and stereo are supported"},
         {{"render", kPlugin, path("22k.wav"), out}, 1, "22050 Hz is not a sample rate the plug-in runs at"},
         {{"render", kPlugin, in, out, "--set", "Volume=3"},
@@ -469,12 +685,43 @@ TEST_F(CommandLine, DescribeGivesTheRegisteredDescriptionAndTheParameters)
     EXPECT_EQ(names,
               (std::vector<std::string>{"Low Clean", "Mid Clean", "High Clean", "Mix", "Master Bypass"}));
     EXPECT_EQ(description["parameters"][3]["default"], 1.0);
+    EXPECT_EQ(description["parameters"][3]["default_text"], "100.00");
+    EXPECT_EQ(description["parameters"][4]["steps"], 2);
+
+    // Names and texts beside the numbers.
+    EXPECT_EQ(effect["category_names"], nlohmann::json({"Harmonic", "Effect"}));
+    const auto& stereo = effect["components"][1];
+    EXPECT_EQ(stereo["input_stem_name"], "stereo");
+    EXPECT_EQ(stereo["property_names"]["11"], "ManufacturerID");
+    EXPECT_EQ(stereo["property_texts"]["11"], "'Trnw'");
+    EXPECT_EQ(stereo["property_texts"]["12"], "'Crvl'");
+    EXPECT_EQ(stereo["property_texts"]["52"], "stereo");
+    EXPECT_EQ(stereo["property_texts"]["60"], "yes");
+    const auto& mix = description["parameters"][3];
+    EXPECT_EQ(mix["min_text"], "0");
+    EXPECT_EQ(mix["max_text"], "100.00");
+    EXPECT_EQ(mix["unit"], "");
+    EXPECT_FALSE(mix.contains("step_texts"));
+    EXPECT_EQ(description["parameters"][4]["step_texts"], nlohmann::json({"Off", "On"}));
 
     const Result text = run({"describe", kPlugin});
     ASSERT_EQ(text.status, 0) << text.err;
     for (const char* expected :
-         {"com.Tarnwell.Corvale", "category 0x2040", "component 2: stereo in, stereo out", "Master Bypass"})
+         {"com.Tarnwell.Corvale", "category 0x2040 (Harmonic, Effect)", "component 2: stereo in, stereo out"})
         EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+    // Each property by name, then its number and its value as it reads; the
+    // columns' runs of spaces squeezed to one.
+    std::string squeezed;
+    for (const char c : text.out)
+        if (c != ' ' || squeezed.empty() || squeezed.back() != ' ')
+            squeezed += c;
+    for (const char* expected :
+         {"ManufacturerID 11 'Trnw'\n", "ProductID 12 'Crvl'\n", "PlugInID_Native 13 'jccc'\n",
+          "InputStemFormat 51 mono\n", "OutputStemFormat 52 stereo\n", "CanBypass 60 yes\n",
+          // id, name, range, unit (none), default, steps
+          " lowClean Low Clean 0 to 100.00 - 0 2048\n", " mix Mix 0 to 100.00 - 100.00 2048\n",
+          " MasterBypassID Master Bypass Off, On - Off 2\n"})
+        EXPECT_NE(squeezed.find(expected), std::string::npos) << expected << "\n" << text.out;
 }
 
 TEST_F(CommandLine, ProgressShowsOnATerminalForLongFilesOnly)

@@ -57,6 +57,34 @@ TEST(StateFile, WhatIsWrittenReadsBack)
     EXPECT_TRUE(empty->chunks.empty());
 }
 
+// A state file saved before the checksum came from zlib (the host had a CRC
+// table of its own): the format is unchanged, so such files still load, and
+// the same state saves to the same bytes.
+TEST(StateFile, AFileOfAnEarlierHostLoadsAndIsWrittenAlike)
+{
+    const std::vector<uint8_t> earlier = {
+        0x43, 0x52, 0x56, 0x53, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, // "CRVS", version, count
+        0x6B, 0x63, 0x6C, 0x65, 0x03, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, // 'elck', 3, name length
+        0x43, 0x6F, 0x6E, 0x74, 0x72, 0x6F, 0x6C, 0x73, 0x05, 0x00, 0x00, 0x00, // "Controls", data size
+        0x01, 0x02, 0x03, 0x00, 0xFF, 0x65, 0x63, 0x75, 0x6A, 0xFF, 0xFF, 0xFF, // data; 'juce', -1
+        0xFF, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x3C, 0x78, 0x2F, // no name, "<x/>"
+        0x3E, 0x1D, 0x66, 0xB7, 0x40,                                           // CRC-32
+    };
+    std::string error;
+    const auto state = parse(earlier, error);
+    ASSERT_TRUE(state) << error;
+    ASSERT_EQ(state->chunks.size(), 2u);
+    EXPECT_EQ(state->chunks[0].id, 0x656C636Bu);
+    EXPECT_EQ(state->chunks[0].version, 3);
+    EXPECT_EQ(state->chunks[0].name, "Controls");
+    EXPECT_EQ(state->chunks[0].data, (std::vector<uint8_t>{1, 2, 3, 0, 255}));
+    EXPECT_EQ(state->chunks[1].id, 0x6A756365u);
+    EXPECT_EQ(state->chunks[1].version, -1);
+    EXPECT_EQ(state->chunks[1].name, "");
+    EXPECT_EQ(state->chunks[1].data, (std::vector<uint8_t>{'<', 'x', '/', '>'}));
+    EXPECT_EQ(serializeStateFile(*state), earlier);
+}
+
 TEST(StateFile, NamesLongerThanARecordHoldsAreCut)
 {
     StateFile state;
