@@ -236,10 +236,13 @@ AAX_Result PluginInstance::restoreChunks(const std::vector<SavedChunk>& chunks)
     for (const auto& chunk : chunks)
     {
         const AAX_Result restored = mEffect->restoreChunk(chunk.record()->fChunkID, chunk);
+        // Answered before the next chunk, as a host services requests as they
+        // come: the adapter's own chunk asks for every parameter's value as it
+        // holds it, which must not undo the values an earlier chunk asked for.
+        answerRequests();
         if (result == AAX_SUCCESS)
             result = restored;
     }
-    answerRequests();
     return result;
 }
 

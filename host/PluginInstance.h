@@ -83,8 +83,9 @@ public:
     std::vector<AAX_CTypeID> chunkIDs() const;
     // Every chunk the plug-in lists, saved in its order.
     std::vector<SavedChunk> saveChunks() const;
-    // Restores the chunks in order, then answers the set-value requests the
-    // restoring posted. Answers the first failure, or success.
+    // Restores the chunks in order and answers the set-value requests each
+    // one posted before the next is restored. Answers the first failure, or
+    // success.
     AAX_Result restoreChunks(const std::vector<SavedChunk>& chunks);
     // CompareActiveChunk of one saved chunk; equal is false when it fails.
     AAX_Result compareChunk(const SavedChunk& chunk, bool* equal) const;

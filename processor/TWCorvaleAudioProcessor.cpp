@@ -139,6 +139,53 @@ bool stateTextIsWithinBounds(const void* data, int sizeInBytes) noexcept
            !holdsMarkupTheParserMishandles(text, textLength) && isWellFormedUtf8(text, textLength);
 }
 
+// What a decimal number that from_chars read but found beyond a double's
+// range stands for: an infinity of its sign when its first non-zero digit
+// stands at 10^0 or above ("1e999", "1000...0e-1"), 0 when below ("1e-999",
+// "0.000...1"). The place is counted from the digits and the exponent, whose
+// own digits saturate far beyond any double's range.
+double beyondRange(std::string_view number) noexcept
+{
+    constexpr std::int64_t saturated = std::int64_t{1} << 40;
+    const bool negative = !number.empty() && number.front() == '-';
+    std::size_t at = negative ? 1 : 0;
+    // The place of the first non-zero digit, as the number of digits before
+    // the point minus one minus the digits before that one.
+    std::int64_t wholeDigits = 0, digitsBefore = 0;
+    bool inFraction = false, found = false;
+    for (; at < number.size(); ++at)
+    {
+        const char c = number[at];
+        if (c == '.')
+            inFraction = true;
+        else if (c >= '0' && c <= '9')
+        {
+            wholeDigits += inFraction ? 0 : 1;
+            found = found || c != '0';
+            digitsBefore += found ? 0 : 1;
+        }
+        else
+            break;
+    }
+    if (!found)
+        return negative ? -0.0 : 0.0;
+    std::int64_t exponent = 0;
+    if (at < number.size() && (number[at] == 'e' || number[at] == 'E'))
+    {
+        ++at;
+        const bool negativeExponent = at < number.size() && number[at] == '-';
+        if (at < number.size() && (number[at] == '-' || number[at] == '+'))
+            ++at;
+        for (; at < number.size() && number[at] >= '0' && number[at] <= '9'; ++at)
+            exponent = std::min(saturated, exponent * 10 + (number[at] - '0'));
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    const double magnitude =
+        wholeDigits - 1 - digitsBefore + exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
 // The number a value text holds: white space, then a decimal number as the
 // C locale writes it ("nan" and "inf" included); a text without one reads as
 // 0, a number beyond a double's range as an infinity, and one too close to 0
@@ -155,14 +202,7 @@ double readValueText(const juce::String& text)
     double value = 0.0;
     const auto [stop, error] = std::from_chars(begin, end, value);
     if (error == std::errc::result_out_of_range)
-    {
-        const std::string_view number(begin, static_cast<std::size_t>(stop - begin));
-        const bool tiny =
-            number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos;
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-        if (*begin == '-')
-            value = -value;
-    }
+        value = beyondRange(std::string_view(begin, static_cast<std::size_t>(stop - begin)));
     else if (error != std::errc())
         value = 0.0;
     return value;

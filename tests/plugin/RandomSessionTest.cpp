@@ -274,11 +274,16 @@ private:
         if (!carry || !mFailure.empty())
             return;
         mSteps.back() += " with the old one's chunks";
+        // Each chunk's requests are answered before the next chunk, as a host
+        // services them.
         for (const auto& [id, chunk] : chunks)
-            if (const AAX_Result result = mInstance->effect().restoreChunk(id, chunk); result != AAX_SUCCESS)
+        {
+            const AAX_Result result = mInstance->effect().restoreChunk(id, chunk);
+            mInstance->answerRequests();
+            if (result != AAX_SUCCESS)
                 return fail("restoring " + chunkName(id) + " into the new instance answered " +
                             std::to_string(result));
-        mInstance->answerRequests();
+        }
         // A value that is not a finite number is not restored: the new
         // instance keeps its default there.
         for (const auto& [id, value] : before)

@@ -257,3 +257,44 @@ TEST_F(State, DamagedChunksChangeNothingTheyCannotRead)
         EXPECT_EQ(valuesOf(*instance), c.after);
     }
 }
+
+// The adapter's SetChunk of its own chunk asks for every parameter's value
+// as it then holds it, even when the processor could not read the data. A
+// host answers each chunk's requests before the next chunk, so the values
+// asked for by a good controls chunk stand whichever order the two come in.
+TEST_F(State, ARefusedProcessorChunkKeepsTheControlsRestoredWithIt)
+{
+    auto saved = source();
+    ASSERT_TRUE(saved);
+    const auto chunks = saved->saveChunks();
+    const SavedChunk& controls = find(chunks, kControls);
+    const auto processor = find(chunks, kProcessor).data();
+    const struct
+    {
+        const char* name;
+        SavedChunk refused;
+    } refusals[] = {
+        {"random bytes", chunkOf(kProcessor, noiseBytes(4000))},
+        {"empty", chunkOf(kProcessor, {})},
+        {"cut in half",
+         chunkOf(kProcessor,
+                 std::vector<unsigned char>(processor.begin(), processor.begin() + processor.size() / 2))},
+    };
+    for (const auto& refusal : refusals)
+        for (const bool controlsFirst : {true, false})
+        {
+            SCOPED_TRACE(std::string(refusal.name) +
+                         (controlsFirst ? ", controls first" : ", controls last"));
+            auto instance = newInstance(2, 48000.0);
+            ASSERT_TRUE(instance);
+            ASSERT_EQ(instance->setFromText("midClean", "50"), 0);
+            const std::vector<SavedChunk> pair = controlsFirst
+                                                     ? std::vector<SavedChunk>{controls, refusal.refused}
+                                                     : std::vector<SavedChunk>{refusal.refused, controls};
+            EXPECT_EQ(instance->restoreChunks(pair), 0);
+            EXPECT_EQ(valuesOf(*instance), kSource);
+            bool equal = false;
+            ASSERT_EQ(instance->compareChunk(controls, &equal), 0);
+            EXPECT_TRUE(equal);
+        }
+}

@@ -156,6 +156,14 @@ TEST(RestoreState, AppliesDocumentsByIdentifier)
          document(param("lowClean", "1e99999999999") + param("midClean", "1e-99999999999") +
                   param("mix", " 55.5xyz")),
          {10, 0, 30, 55.5f}},
+        // Beyond a double's range by their digits, whatever the exponent's
+        // sign: the place of the first non-zero digit decides.
+        {"many zeros after the point are 0, many before it are infinite",
+         document(param("lowClean", "0." + juce::String::repeatedString("0", 400) + "1") +
+                  param("midClean", "1" + juce::String::repeatedString("0", 400) + "e-1") +
+                  param("highClean", "-0." + juce::String::repeatedString("0", 400) + "1e+2") +
+                  param("mix", "-1" + juce::String::repeatedString("0", 400) + ".5e-2")),
+         {0, 20, 0, 40}},
         {"non-finite values keep the current value",
          document(param("lowClean", "nan") + param("midClean", "inf") + param("highClean", "-inf") +
                   param("mix", "1e999")),
