@@ -288,6 +288,10 @@ int runReportingErrors(const char* command, int (*run)(const std::vector<std::st
     {
         return report("failed with result code " + resultText(result), kExitFailure);
     }
+    catch (const AAX_EError result)
+    {
+        return report("failed with result code " + resultText(result), kExitFailure);
+    }
     catch (...)
     {
         return report("failed with an error of an unknown kind", kExitFailure);
