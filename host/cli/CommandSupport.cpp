@@ -188,7 +188,9 @@ ParameterValue parameterValueFromText(EffectInstance& effect, const std::string&
                                       const std::string& text)
 {
     const auto parameters = parameterNames(effect);
-    const auto& [id, name] = parameters[findByIdOrName(parameters, idOrName, "parameter")];
+    const auto& parameter = parameters[findByIdOrName(parameters, idOrName, "parameter")];
+    const std::string& id = parameter.first;
+    const std::string& name = parameter.second;
     const auto refused = [&](const std::string& reason)
     { return std::runtime_error(name + " cannot be set to \"" + text + "\": " + reason); };
     const auto shown = [&](double normalized)
