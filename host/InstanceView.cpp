@@ -12,10 +12,10 @@ namespace corvale::host
 
 // The face's layout, as the plug-in's editor lays it out.
 const FaceControl kFaceControls[4] = {
-    {"lowClean", "Low Clean", 83, 285, 82, 240},
-    {"midClean", "Mid Clean", 204, 227, 204, 182},
-    {"highClean", "High Clean", 325, 169, 325, 124},
-    {"mix", "Mix", 614, 52, 615, 16},
+    {"lowClean", "Low Clean", 83, 285, 82, 240, "%"},
+    {"midClean", "Mid Clean", 204, 227, 204, 182, "%"},
+    {"highClean", "High Clean", 325, 169, 325, 124, "%"},
+    {"mix", "Mix", 614, 52, 615, 16, "%"},
 };
 
 const FaceControl* faceControl(const std::string& idOrName)

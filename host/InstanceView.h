@@ -19,13 +19,15 @@ namespace corvale::host
 {
 
 // Where the controls of the plug-in's face are, in window pixels: the knob
-// and value-label centres of each parameter, in the face's order.
+// and value-label centres of each parameter, in the face's order, and the
+// unit that the value label shows after the value ("12.50 %").
 struct FaceControl
 {
     const char* parameterID;
     const char* name;
     int32_t knobX, knobY;
     int32_t labelX, labelY;
+    const char* unit;
 };
 extern const FaceControl kFaceControls[4];
 // The control of a parameter id or name, or null.

@@ -80,42 +80,6 @@ ProcessDisplay::~ProcessDisplay()
     unsetenv("DISPLAY");
 }
 
-// --- Parameters ---
-
-namespace
-{
-// The id of the parameter with this id or name, or empty.
-std::string parameterID(InstanceView& view, const std::string& idOrName)
-{
-    auto* const effect = view.effect().get();
-    int32_t count = 0;
-    effect->GetNumberOfParameters(&count);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        HostString id, name;
-        if (effect->GetParameterIDFromIndex(i, &id) != AAX_SUCCESS)
-            continue;
-        effect->GetParameterName(id.Get(), &name);
-        if (id.text() == idOrName || name.text() == idOrName)
-            return id.text();
-    }
-    return {};
-}
-} // namespace
-
-void setParameterByText(InstanceView& view, const std::string& idOrName, const std::string& text)
-{
-    const std::string id = parameterID(view, idOrName);
-    if (id.empty())
-        throw std::runtime_error("no parameter \"" + idOrName + "\"");
-    double value = 0.0;
-    if (view.effect()->GetParameterValueFromString(id.c_str(), &value, HostString(text)) != AAX_SUCCESS ||
-        !(value >= 0.0 && value <= 1.0))
-        throw std::runtime_error("\"" + text + "\" is no value of " + idOrName);
-    view.effect()->SetParameterNormalizedValue(id.c_str(), value);
-    view.service();
-}
-
 // --- Screenshot ---
 
 WindowPixels screenshotPlugin(const std::string& path, const ScreenshotOptions& options)
@@ -131,8 +95,8 @@ WindowPixels screenshotPlugin(const std::string& path, const ScreenshotOptions& 
     WindowPixels pixels;
     {
         InstanceView view(host, session);
-        for (const auto& [name, text] : options.settings)
-            setParameterByText(view, name, text);
+        if (options.setParameters)
+            options.setParameters(view);
         if (view.open() != AAX_SUCCESS)
             throw std::runtime_error("the plug-in refused the window");
         if (!view.serviceUntilPainted())
@@ -171,11 +135,32 @@ struct File
 }
 } // namespace
 
-void writePng(const WindowPixels& pixels, const std::string& path)
+void writePng(const WindowPixels& pixels, int fd, const std::string& path)
 {
-    File file(path, "wb");
-    if (file.f == nullptr)
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    struct Output
+    {
+        int fd;
+        std::string error;
+    } output{fd, {}};
+    // Every write is checked as it is made: nothing is buffered past a
+    // failure to be lost at a close.
+    const auto writeAll = [](png_structp png, png_bytep data, png_size_t size)
+    {
+        auto* const out = static_cast<Output*>(png_get_io_ptr(png));
+        while (size > 0)
+        {
+            const ssize_t n = ::write(out->fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+            {
+                out->error = std::strerror(n < 0 ? errno : EIO);
+                png_error(png, out->error.c_str());
+            }
+            data += n;
+            size -= static_cast<png_size_t>(n);
+        }
+    };
     std::vector<png_byte> row(static_cast<size_t>(pixels.width) * 3);
     std::string error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, nullptr);
@@ -185,7 +170,7 @@ void writePng(const WindowPixels& pixels, const std::string& path)
         png_destroy_write_struct(&png, &info);
         throw std::runtime_error("cannot write " + path + ": " + error);
     }
-    png_init_io(png, file.f);
+    png_set_write_fn(png, &output, writeAll, [](png_structp) {});
     png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height),
                  8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

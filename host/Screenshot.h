@@ -7,6 +7,7 @@
 #include "HostWindow.h"
 #include "InstanceView.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,24 +34,23 @@ private:
 
 struct ScreenshotOptions
 {
-    // Parameter (id or name) and the value as text, read by the plug-in.
-    std::vector<std::pair<std::string, std::string>> settings;
-    // The parameter (id or name) whose knob the pointer rests on; empty: none.
+    // Called with the instance before its window opens, to set its
+    // parameters as a host does; may throw, and then no window opens.
+    std::function<void(InstanceView&)> setParameters;
+    // The parameter id whose knob the pointer rests on (see faceControl);
+    // empty: none.
     std::string hover;
 };
-
-// Sets each parameter through the effect object: the text becomes a value by
-// the plug-in's own GetParameterValueFromString and is set as a host sets it.
-// Throws std::runtime_error naming the parameter or text it cannot use.
-void setParameterByText(InstanceView& view, const std::string& idOrName, const std::string& text);
 
 // The face of the plug-in at path with the options, exactly the GUI's view
 // size. Needs a display (see ProcessDisplay); throws std::runtime_error with
 // a one-line reason.
 WindowPixels screenshotPlugin(const std::string& path, const ScreenshotOptions& options);
 
-// Writes 8-bit RGB PNG; throws std::runtime_error when it cannot.
-void writePng(const WindowPixels& pixels, const std::string& path);
+// Writes 8-bit RGB PNG to an open file, whose descriptor stays open, with
+// every write checked; `path` names the file in errors. Throws
+// std::runtime_error when it cannot.
+void writePng(const WindowPixels& pixels, int fd, const std::string& path);
 // Reads a PNG written by writePng (or any 8-bit RGB or RGBA PNG); throws
 // std::runtime_error when it cannot.
 WindowPixels readPng(const std::string& path);

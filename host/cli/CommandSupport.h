@@ -6,6 +6,7 @@
 #include "HostSession.h"
 #include "PluginInstance.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ public:
 // Exit statuses of the commands.
 constexpr int kExitFailure = 1; // bad input or a plug-in that refuses
 constexpr int kExitUsage = 2;   // a command line the command cannot use
+
+// The path to load a plug-in library by: dlopen searches the library path
+// for a bare file name, so a file that is there is loaded by its full path.
+// Throws std::runtime_error when there is no such file.
+std::string loadablePath(const std::string& path);
 
 // A plug-in library loaded, started and registered, as one host session;
 // destruction completes the session's order and unloads it.
@@ -46,18 +52,51 @@ private:
     HostSession mSession;
 };
 
+// A parameter's id or name and a text for it, from "--set NAME=TEXT".
+using Setting = std::pair<std::string, std::string>;
+
 // "--set NAME=TEXT" split at the first '='; throws UsageError when it is not that.
-std::pair<std::string, std::string> splitSetting(const std::string& setting);
+Setting splitSetting(const std::string& setting);
 
-// Sets the parameter with this id or name from text, through the plug-in's
-// own conversion. Throws std::runtime_error when there is no such parameter
-// (listing the valid ones) or the plug-in cannot use the text: it answers an
-// error or a value outside 0..1, or the text holds no digit and is none of
-// the plug-in's own texts for the values 0 and 1 (a switch's "Off", "On").
-void setParameterFromText(PluginInstance& instance, const std::string& idOrName, const std::string& text);
+// The index of the entry, among (id, name) pairs, that `typed` names: its id
+// or name exactly, else its id or name ignoring case, spaces and underscores
+// when that fits one entry only. Throws std::runtime_error naming the `kind`
+// of entry ("parameter") when none fits (listing the valid ones) or several do.
+size_t findByIdOrName(const std::vector<std::pair<std::string, std::string>>& entries,
+                      const std::string& typed, const std::string& kind);
 
-// Calls `run` and turns what it throws into a one-line message on standard
-// error ("corvale-host COMMAND: ...") and an exit status.
+// A parameter and a normalised value for it.
+struct ParameterValue
+{
+    std::string id;
+    std::string name;
+    double normalized = 0.0;
+};
+
+// The parameter that `idOrName` names (see findByIdOrName) and the value that
+// `text` sets it to, as the plug-in reads the text, when the text says just
+// that: a number within the parameter's range, with or without its unit
+// ("70", " 70", "70 %", "70%", "1e1"), or, for a parameter the plug-in shows
+// in words (a switch's "Off" and "On"), one of its words in any case or the
+// word's step number ("0", "1"). Anything else is refused, though the
+// plug-in's own conversion would read it as something: a number out of
+// range (which it clamps), trailing characters (which it ignores), a text
+// without a number (which it reads as 0). Throws std::runtime_error naming
+// the parameter's range and unit, or its words.
+ParameterValue parameterValueFromText(EffectInstance& effect, const std::string& idOrName,
+                                      const std::string& text);
+
+// Applies each setting in order: reads it with parameterValueFromText and
+// sets the value through `set`, which answers the plug-in's result. Throws
+// std::runtime_error for a setting that cannot be read or is refused.
+void applySettings(EffectInstance& effect, const std::vector<Setting>& settings,
+                   const std::function<AAX_Result(const std::string& id, double normalized)>& set);
+
+// Calls `run` and turns whatever it throws into one line on standard error
+// ("corvale-host COMMAND: ...") and an exit status: kExitUsage for a
+// UsageError, kExitFailure for anything else (a std::exception, a result
+// code, the interface library's exceptions, an object of any other type).
+// What was thrown has unwound, so its temporary files are removed.
 int runReportingErrors(const char* command, int (*run)(const std::vector<std::string>&),
                        const std::vector<std::string>& args);
 

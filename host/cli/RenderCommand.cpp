@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "CommandSupport.h"
+#include "OutputFiles.h"
 #include "StateFile.h"
 #include "WavFile.h"
 
@@ -9,13 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvale::host
@@ -39,7 +37,7 @@ constexpr uint64_t kMaxStateFileBytes = uint64_t{kMaxStateChunks} * (kMaxStateCh
 struct Arguments
 {
     std::string plugin, input, output, load, save;
-    std::vector<std::pair<std::string, std::string>> settings;
+    std::vector<Setting> settings;
     bool bypass = false;
     int32_t block = kDefaultBlock;
 };
@@ -98,127 +96,6 @@ Arguments parse(const std::vector<std::string>& args)
     parsed.output = positional[2];
     return parsed;
 }
-
-// Temporary files that an interrupt (SIGINT, SIGTERM, SIGHUP) removes before
-// the process ends as the signal would end it. Paths are copied into fixed
-// storage beforehand, as a signal handler may only read it.
-class InterruptCleanup
-{
-public:
-    static constexpr int kSlots = 2;
-
-    // A slot holding the path, or -1 when the path is too long or all are taken.
-    static int add(const std::string& path) noexcept
-    {
-        installHandlers();
-        for (int slot = 0; slot < kSlots; ++slot)
-            if (sUsed[slot] == 0 && path.size() < sizeof sPaths[slot])
-            {
-                std::memcpy(sPaths[slot], path.c_str(), path.size() + 1);
-                sUsed[slot] = 1;
-                return slot;
-            }
-        return -1;
-    }
-    static void remove(int slot) noexcept
-    {
-        if (slot >= 0)
-            sUsed[slot] = 0;
-    }
-
-private:
-    static void installHandlers() noexcept
-    {
-        static const bool installed = []
-        {
-            for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-                std::signal(signal, onInterrupt);
-            return true;
-        }();
-        (void)installed;
-    }
-    static void onInterrupt(int signal)
-    {
-        for (int slot = 0; slot < kSlots; ++slot)
-            if (sUsed[slot] != 0)
-                unlink(sPaths[slot]);
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-    }
-
-    static inline char sPaths[kSlots][4096]{};
-    static inline volatile std::sig_atomic_t sUsed[kSlots]{};
-};
-
-// A new file beside `path`, removed again unless it is moved onto `path`.
-class TempFile
-{
-public:
-    explicit TempFile(const std::string& path) : mTarget(path), mPath(path + ".tmp-XXXXXX")
-    {
-        // No interrupt between making the file and noting it for removal.
-        sigset_t interrupts, previous;
-        sigemptyset(&interrupts);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&interrupts, signal);
-        sigprocmask(SIG_BLOCK, &interrupts, &previous);
-        mFd = mkstemp(mPath.data());
-        const int error = errno;
-        if (mFd >= 0)
-            mCleanupSlot = InterruptCleanup::add(mPath);
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        if (mFd < 0)
-            throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
-        // As a file created the usual way: readable by whom the umask allows.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(mFd, 0666 & ~mask);
-    }
-    ~TempFile()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-        if (!mCommitted)
-            std::remove(mPath.c_str());
-        InterruptCleanup::remove(mCleanupSlot);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    const std::string& path() const noexcept { return mPath; }
-    // Hands the descriptor to the caller, who closes it.
-    int release() noexcept { return std::exchange(mFd, -1); }
-
-    void writeAll(const std::vector<uint8_t>& bytes)
-    {
-        size_t done = 0;
-        while (done < bytes.size())
-        {
-            const ssize_t n = ::write(mFd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                throw std::runtime_error("cannot write " + mTarget + ": " + std::strerror(errno));
-            done += static_cast<size_t>(n);
-        }
-        if (::close(std::exchange(mFd, -1)) != 0)
-            throw std::runtime_error("cannot write " + mTarget + ": " + std::strerror(errno));
-    }
-
-    void commit()
-    {
-        if (std::rename(mPath.c_str(), mTarget.c_str()) != 0)
-            throw std::runtime_error("cannot move the result to " + mTarget + ": " + std::strerror(errno));
-        mCommitted = true;
-    }
-
-private:
-    std::string mTarget;
-    std::string mPath;
-    int mFd = -1;
-    int mCleanupSlot = -1;
-    bool mCommitted = false;
-};
 
 StateFile readStateFile(const std::string& path)
 {
@@ -324,9 +201,36 @@ private:
     int mPercent = -1;
 };
 
+// Refuses, before anything is read, outputs that would replace a file the
+// command reads or the other output, or that cannot be files. --load and
+// --save may name one file: it is read first and written at the end.
+void checkPaths(const Arguments& parsed)
+{
+    checkOutputPath(parsed.output);
+    if (!parsed.save.empty())
+        checkOutputPath(parsed.save);
+    const auto refuseSame =
+        [](const char* outputWhat, const std::string& output, const char* otherWhat, const std::string& other)
+    {
+        if (sameFile(output, other))
+            throw std::runtime_error(std::string(outputWhat) + " " + output + " is the same file as " +
+                                     otherWhat + " " + other);
+    };
+    refuseSame("the output", parsed.output, "the input", parsed.input);
+    refuseSame("the output", parsed.output, "the plug-in library", parsed.plugin);
+    if (!parsed.load.empty())
+        refuseSame("the output", parsed.output, "the --load file", parsed.load);
+    if (parsed.save.empty())
+        return;
+    refuseSame("the --save file", parsed.save, "the input", parsed.input);
+    refuseSame("the --save file", parsed.save, "the output", parsed.output);
+    refuseSame("the --save file", parsed.save, "the plug-in library", parsed.plugin);
+}
+
 int render(const std::vector<std::string>& args)
 {
     const Arguments parsed = parse(args);
+    checkPaths(parsed);
 
     WavReader input(parsed.input);
     const WavInfo info = input.info();
@@ -341,8 +245,9 @@ int render(const std::vector<std::string>& args)
     auto instance = plugin.makeInstance(info.channels, info.sampleRate);
     if (loaded)
         restoreState(*instance, *loaded, parsed.load);
-    for (const auto& [name, text] : parsed.settings)
-        setParameterFromText(*instance, name, text);
+    applySettings(instance->effect(), parsed.settings,
+                  [&instance](const std::string& id, double value)
+                  { return instance->setNormalized(id, value); });
     if (parsed.bypass)
     {
         const std::string bypass = instance->bypassParameter();
@@ -352,12 +257,16 @@ int render(const std::vector<std::string>& args)
 
     // Both files are made before rendering, so that a place they cannot go
     // is found at once.
-    TempFile outputFile(parsed.output);
-    std::optional<TempFile> stateFile;
+    ReplacementFile outputFile(parsed.output);
+    std::optional<ReplacementFile> stateFile;
     if (!parsed.save.empty())
         stateFile.emplace(parsed.save);
-    const int fd = outputFile.release();
-    WavWriter output(fd, parsed.output, info);
+    // The writer closes its own descriptor; the file's stays open to be
+    // flushed to disk before the move.
+    const int writerFd = dup(outputFile.fd());
+    if (writerFd < 0)
+        throw std::runtime_error("cannot write " + parsed.output + ": " + std::strerror(errno));
+    WavWriter output(writerFd, parsed.output, info);
 
     std::vector<std::vector<float>> in(info.channels, std::vector<float>(parsed.block));
     std::vector<std::vector<float>> out(info.channels, std::vector<float>(parsed.block));
@@ -389,9 +298,10 @@ int render(const std::vector<std::string>& args)
         stateFile->writeAll(serializeStateFile(saveState(*instance)));
     instance.reset();
 
-    outputFile.commit();
+    std::vector<ReplacementFile*> results{&outputFile};
     if (stateFile)
-        stateFile->commit();
+        results.push_back(&*stateFile);
+    moveIntoPlace(results);
     if (output.clippedSamples() > 0)
         std::fprintf(stderr, "corvale-host render: %lld samples clipped to the range of %s\n",
                      static_cast<long long>(output.clippedSamples()), wavSampleFormatText(info.format));

@@ -11,9 +11,11 @@ namespace corvale::host
 // renders a mono or stereo WAV file (16- or 24-bit PCM or 32-bit float) through
 // one instance of the plug-in and writes OUT.wav in the input's format.
 // --load restores a state file's chunks before --set and --bypass apply;
-// --save writes the instance's chunks after rendering. Output files are
-// written to temporary files and moved into place only when everything
-// succeeded. Prints a one-line error and answers non-zero on bad input.
+// --save writes the instance's chunks after rendering. Outputs that would
+// replace the input, the plug-in library or each other are refused before
+// anything is read; they are written through OutputFiles' replacement files,
+// moved into place only when everything succeeded. Prints a one-line error
+// and answers 1 on bad input or failure, 2 for a bad command line.
 int runRenderCommand(const std::vector<std::string>& args);
 
 // The command's usage line.

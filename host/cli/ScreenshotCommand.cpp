@@ -1,23 +1,25 @@
 #include "ScreenshotCommand.h"
 
+#include "CommandSupport.h"
+#include "OutputFiles.h"
 #include "Screenshot.h"
 
 #include <cstdio>
-#include <exception>
 #include <stdexcept>
 
 namespace corvale::host
 {
 
+const char* const kScreenshotUsage = "screenshot PLUGIN OUT.png [--set NAME=TEXT]... [--hover NAME]";
+
 namespace
 {
-constexpr const char* kUsage = "usage: screenshot PLUGIN OUT.png [--set NAME=TEXT]... [--hover NAME]";
-
 struct Arguments
 {
     std::string plugin;
     std::string output;
-    ScreenshotOptions options;
+    std::vector<Setting> settings;
+    std::string hover;
 };
 
 Arguments parse(const std::vector<std::string>& args)
@@ -30,48 +32,71 @@ Arguments parse(const std::vector<std::string>& args)
         if (arg == "--set" || arg == "--hover")
         {
             if (i + 1 == args.size())
-                throw std::invalid_argument(arg + " needs a value");
+                throw UsageError(arg + " needs a value");
             const std::string& value = args[++i];
             if (arg == "--hover")
-            {
-                parsed.options.hover = value;
-                continue;
-            }
-            const size_t equals = value.find('=');
-            if (equals == std::string::npos || equals == 0)
-                throw std::invalid_argument("--set needs NAME=TEXT, not \"" + value + "\"");
-            parsed.options.settings.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+                parsed.hover = value;
+            else
+                parsed.settings.push_back(splitSetting(value));
         }
         else if (arg.rfind("--", 0) == 0)
-            throw std::invalid_argument("unknown option " + arg);
+            throw UsageError("unknown option " + arg);
         else
             positional.push_back(arg);
     }
     if (positional.size() != 2)
-        throw std::invalid_argument(kUsage);
+        throw UsageError(std::string("usage: corvale-host ") + kScreenshotUsage);
     parsed.plugin = positional[0];
     parsed.output = positional[1];
     return parsed;
+}
+
+// The parameter id of the knob that `idOrName` names, as --set finds a parameter.
+std::string hoveredKnob(const std::string& idOrName)
+{
+    std::vector<std::pair<std::string, std::string>> knobs;
+    for (const auto& control : kFaceControls)
+        knobs.emplace_back(control.parameterID, control.name);
+    return knobs[findByIdOrName(knobs, idOrName, "knob")].first;
+}
+
+int screenshot(const std::vector<std::string>& args)
+{
+    const Arguments parsed = parse(args);
+    checkOutputPath(parsed.output);
+    if (sameFile(parsed.output, parsed.plugin))
+        throw std::runtime_error("the output " + parsed.output + " is the same file as the plug-in library " +
+                                 parsed.plugin);
+    const std::string plugin = loadablePath(parsed.plugin);
+    ScreenshotOptions options;
+    if (!parsed.hover.empty())
+        options.hover = hoveredKnob(parsed.hover);
+    options.setParameters = [&parsed](InstanceView& view)
+    {
+        applySettings(view.effect(), parsed.settings,
+                      [&view](const std::string& id, double value)
+                      {
+                          const AAX_Result result =
+                              view.effect()->SetParameterNormalizedValue(id.c_str(), value);
+                          view.service();
+                          return result;
+                      });
+    };
+
+    // Made first, so that a place the picture cannot go is found at once.
+    ReplacementFile output(parsed.output);
+    const ProcessDisplay display;
+    const WindowPixels pixels = screenshotPlugin(plugin, options);
+    writePng(pixels, output.fd(), parsed.output);
+    moveIntoPlace({&output});
+    std::printf("%s: the plug-in's window, %d x %d\n", parsed.output.c_str(), pixels.width, pixels.height);
+    return 0;
 }
 } // namespace
 
 int runScreenshotCommand(const std::vector<std::string>& args)
 {
-    try
-    {
-        const Arguments parsed = parse(args);
-        const ProcessDisplay display;
-        const WindowPixels pixels = screenshotPlugin(parsed.plugin, parsed.options);
-        writePng(pixels, parsed.output);
-        std::printf("%s: the plug-in's window, %d x %d\n", parsed.output.c_str(), pixels.width,
-                    pixels.height);
-        return 0;
-    }
-    catch (const std::exception& error)
-    {
-        std::fprintf(stderr, "screenshot: %s\n", error.what());
-        return 2;
-    }
+    return runReportingErrors("screenshot", screenshot, args);
 }
 
 } // namespace corvale::host

@@ -8,11 +8,15 @@ namespace corvale::host
 
 // `screenshot PLUGIN OUT.png [--set NAME=TEXT]... [--hover NAME]`, given the
 // arguments after the command's name: opens the plug-in's real window
-// (starting a virtual display when there is none), sets each parameter by id
-// or name from its text, rests the pointer on a knob when asked, and writes
-// the painted window as a PNG of exactly the view size. Prints a one-line
-// error and answers non-zero on bad input or failure; prints the file written
-// and answers 0 otherwise.
+// (starting a virtual display when there is none), sets each parameter as
+// `render` does, rests the pointer on a knob when asked, and writes the
+// painted window as a PNG of exactly the view size, through a temporary
+// file moved into place when it is complete. Prints the file written and
+// answers 0; on failure prints one line and answers 1, or 2 for a bad
+// command line.
 int runScreenshotCommand(const std::vector<std::string>& args);
+
+// The command's usage line.
+extern const char* const kScreenshotUsage;
 
 } // namespace corvale::host

@@ -2,10 +2,12 @@
 // as a host would: describes it, renders WAV files through it, and takes
 // screenshots of its window.
 
+#include "CommandSupport.h"
 #include "DescribeCommand.h"
 #include "RenderCommand.h"
 #include "ScreenshotCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,21 +15,90 @@
 
 namespace
 {
+using namespace corvale::host;
+
+struct Command
+{
+    const char* name;
+    const char* const& usage;
+    // What the command does, and its options other than --set.
+    const char* description;
+    const char* options;
+    // The options that take a value: the word after them is no option.
+    std::vector<std::string> valueOptions;
+    int (*run)(const std::vector<std::string>&);
+};
+
+const char* const kSettingHelp =
+    "  --set NAME=TEXT   sets a parameter; repeat it for more. NAME is the parameter's id or\n"
+    "                    name, case, spaces and underscores aside when that names one\n"
+    "                    parameter (describe lists them). TEXT is a number within the\n"
+    "                    parameter's range, with or without its unit (\"Low Clean=70\",\n"
+    "                    \"mix=70 %\"), or On, Off, 1 or 0 for the master bypass\n";
+
+const Command kCommands[] = {
+    {"describe",
+     kDescribeUsage,
+     "Prints what the plug-in library registers (its effects, their components and\n"
+     "properties) and the parameters of one instance.\n",
+     "  --json            one JSON object instead of text\n",
+     {},
+     runDescribeCommand},
+    {"render",
+     kRenderUsage,
+     "Renders a mono or stereo WAV file through one instance of the plug-in and writes\n"
+     "OUT.wav in the input's format. OUT.wav and the --save file are written whole or not\n"
+     "at all; neither may be the input, nor each other.\n",
+     "  --bypass          turns the plug-in's master bypass on\n"
+     "  --block N         frames per processing block, 1 to 4096 (512)\n"
+     "  --load FILE       restores a state file that --save wrote, before --set applies\n"
+     "  --save FILE       writes the instance's state to FILE after rendering (it may be\n"
+     "                    the --load file)\n",
+     {"--set", "--block", "--load", "--save"},
+     runRenderCommand},
+    {"screenshot",
+     kScreenshotUsage,
+     "Writes the plug-in's window as a PNG of its view size, starting a virtual display\n"
+     "(Xvfb) when there is none.\n",
+     "  --hover NAME      rests the pointer on this parameter's knob, which shows its value\n",
+     {"--set", "--hover"},
+     runScreenshotCommand},
+};
+
 void printUsage(FILE* to)
 {
-    std::fprintf(to,
-                 "usage: corvale-host COMMAND ...\n"
-                 "  %s\n"
-                 "      the registered description and the parameters of one instance\n"
-                 "  %s\n"
-                 "      renders a mono or stereo WAV (16- or 24-bit PCM or 32-bit float) through one\n"
-                 "      instance; NAME is a parameter's id or name, TEXT a value as the plug-in reads it\n"
-                 "      (\"Low Clean=100\"); --load restores a state file first, --save writes one after\n"
-                 "  screenshot PLUGIN OUT.png [--set NAME=TEXT]... [--hover NAME]\n"
-                 "      the plug-in's window as a PNG (starts a virtual display when there is none)\n"
-                 "describe and render exit with 1 on bad input or what the plug-in refuses, with 2 on a\n"
-                 "bad command line\n",
-                 corvale::host::kDescribeUsage, corvale::host::kRenderUsage);
+    std::fprintf(to, "usage: corvale-host COMMAND ...\n");
+    for (const auto& command : kCommands)
+        std::fprintf(to, "  %s\n", command.usage);
+    std::fprintf(to, "corvale-host COMMAND --help describes a command; corvale-host --version prints the "
+                     "version\n");
+}
+
+void printHelp(const Command& command)
+{
+    std::printf("usage: corvale-host %s\n\n%s\n", command.usage, command.description);
+    if (std::find(command.valueOptions.begin(), command.valueOptions.end(), "--set") !=
+        command.valueOptions.end())
+        std::printf("%s", kSettingHelp);
+    std::printf("%s  --help            prints this and exits\n\n"
+                "Exit status: 0 when done, 1 for a bad file, parameter name or value, or what the\n"
+                "plug-in refuses (one line on standard error says why), 2 for a bad command line.\n",
+                command.options);
+}
+
+// Whether --help (or -h) stands among the arguments as an option, not as an
+// option's value.
+bool asksForHelp(const Command& command, const std::vector<std::string>& args)
+{
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        if (args[i] == "--help" || args[i] == "-h")
+            return true;
+        if (std::find(command.valueOptions.begin(), command.valueOptions.end(), args[i]) !=
+            command.valueOptions.end())
+            ++i;
+    }
+    return false;
 }
 } // namespace
 
@@ -36,22 +107,31 @@ int main(int argc, char** argv)
     if (argc < 2)
     {
         printUsage(stderr);
-        return 2;
+        return kExitUsage;
     }
-    const std::string command = argv[1];
+    const std::string name = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "describe")
-        return corvale::host::runDescribeCommand(args);
-    if (command == "render")
-        return corvale::host::runRenderCommand(args);
-    if (command == "screenshot")
-        return corvale::host::runScreenshotCommand(args);
-    if (command == "help" || command == "--help" || command == "-h")
+    for (const auto& command : kCommands)
+        if (name == command.name)
+        {
+            if (asksForHelp(command, args))
+            {
+                printHelp(command);
+                return 0;
+            }
+            return command.run(args);
+        }
+    if (name == "help" || name == "--help" || name == "-h")
     {
         printUsage(stdout);
         return 0;
     }
-    std::fprintf(stderr, "corvale-host: unknown command \"%s\"\n", command.c_str());
+    if (name == "--version")
+    {
+        std::printf("corvale-host %s\n", CORVALE_HOST_VERSION);
+        return 0;
+    }
+    std::fprintf(stderr, "corvale-host: unknown command \"%s\"\n", name.c_str());
     printUsage(stderr);
-    return 2;
+    return kExitUsage;
 }

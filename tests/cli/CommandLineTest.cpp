@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -245,6 +247,16 @@ double throughFloat(int format, double sample)
 }
 } // namespace
 
+// What a child inherits beside its arguments.
+struct Inherited
+{
+    // A limit on the size of files it writes; with SIGXFSZ ignored, a
+    // write past it fails with EFBIG, as a write to a full disk fails.
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    // SIGHUP ignored, as under nohup.
+    bool hangupIgnored = false;
+};
+
 class CommandLine : public ::testing::Test
 {
 protected:
@@ -257,9 +269,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs corvale-host with the arguments; standard output and error go to
-    // files, or standard error to a terminal when asked.
-    Result run(const std::vector<std::string>& args, bool errorToTerminal = false) const
+    // Starts corvale-host with the arguments; standard output and error go
+    // to files, or standard error to the terminal `terminal` when given.
+    pid_t start(const std::vector<std::string>& args, const Inherited& inherited = {}, int terminal = -1,
+                int closedInChild = -1) const
     {
         std::vector<std::string> argv{CORVALE_HOST_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -268,43 +281,107 @@ protected:
             pointers.push_back(arg.data());
         pointers.push_back(nullptr);
 
-        const fs::path out = dir / ".stdout", err = dir / ".stderr";
-        int master = -1, terminal = -1;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (errorToTerminal)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir / ".stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (terminal >= 0)
         {
-            EXPECT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
             posix_spawn_file_actions_adddup2(&actions, terminal, STDERR_FILENO);
-            posix_spawn_file_actions_addclose(&actions, master);
+            posix_spawn_file_actions_addclose(&actions, closedInChild);
         }
         else
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir / ".stderr").c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        Result result;
-        EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        if (errorToTerminal)
+        // Limits and ignored signals pass to the child; they are set here
+        // only while it is made.
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit ours = limit;
+        struct sigaction fileSize
         {
-            close(terminal);
-            char buffer[4096];
-            ssize_t n = 0;
-            while ((n = read(master, buffer, sizeof buffer)) > 0)
-                result.err.append(buffer, static_cast<size_t>(n));
-            close(master);
+        }, hangup{}, ignore{};
+        ignore.sa_handler = SIG_IGN;
+        if (inherited.fileSizeLimit != RLIM_INFINITY)
+        {
+            limit.rlim_cur = inherited.fileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            sigaction(SIGXFSZ, &ignore, &fileSize);
         }
+        if (inherited.hangupIgnored)
+            sigaction(SIGHUP, &ignore, &hangup);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ), 0);
+        if (inherited.fileSizeLimit != RLIM_INFINITY)
+        {
+            setrlimit(RLIMIT_FSIZE, &ours);
+            sigaction(SIGXFSZ, &fileSize, nullptr);
+        }
+        if (inherited.hangupIgnored)
+            sigaction(SIGHUP, &hangup, nullptr);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    // Waits for a child that start() made and takes what it wrote.
+    Result finish(pid_t pid) const
+    {
         int status = 0;
         waitpid(pid, &status, 0);
+        Result result;
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = readText(out);
-        if (!errorToTerminal)
-            result.err = readText(err);
-        fs::remove(out);
-        fs::remove(err);
+        result.out = readText(dir / ".stdout");
+        result.err = readText(dir / ".stderr");
+        fs::remove(dir / ".stdout");
+        fs::remove(dir / ".stderr");
         return result;
+    }
+
+    // Runs corvale-host with the arguments to its end.
+    Result run(const std::vector<std::string>& args, const Inherited& inherited = {}) const
+    {
+        return finish(start(args, inherited));
+    }
+
+    // As run(), with standard error on a terminal.
+    Result runOnTerminal(const std::vector<std::string>& args) const
+    {
+        int master = -1, terminal = -1;
+        EXPECT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+        const pid_t pid = start(args, {}, terminal, master);
+        close(terminal);
+        std::string err;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(master, buffer, sizeof buffer)) > 0)
+            err.append(buffer, static_cast<size_t>(n));
+        close(master);
+        Result result = finish(pid);
+        result.err = err;
+        return result;
+    }
+
+    // Waits until a render has made its temporary output file ("NAME.tmp-"),
+    // then stops it (SIGSTOP); false when it ended first.
+    bool stopWhileRendering(pid_t pid, const std::string& output) const
+    {
+        const auto rendering = [&]
+        {
+            for (const auto& name : files())
+                if (name.rfind(output + ".tmp-", 0) == 0)
+                    return true;
+            return false;
+        };
+        while (!rendering())
+        {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) != 0)
+                return false;
+            usleep(1000);
+        }
+        kill(pid, SIGSTOP);
+        int status = 0;
+        return waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
     }
 
     // The names of the files in the test's directory.
@@ -569,14 +646,22 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
     damagedBytes[30] ^= 0x40;
     writeText(path("damaged.state"), std::string(damagedBytes.begin(), damagedBytes.end()));
     writeText(path("out.wav"), "precious");
+    // Other names of the input, a folder, and a plug-in library of the test's own.
+    fs::create_hard_link(path("in.wav"), path("hard.wav"));
+    fs::create_symlink("in.wav", path("sym.wav"));
+    fs::create_directory(path("folder"));
+    fs::copy_file(kPlugin, path("copy.aaxdll"));
     const std::set<std::string> before = files();
 
-    const std::string in = path("in.wav"), out = path("out.wav");
+    const std::string in = path("in.wav"), out = path("out.wav"), copy = path("copy.aaxdll"),
+                      shot = path("shot.png");
+    const std::string range = "it takes a number from 0 to 100 %";
     const struct
     {
         std::vector<std::string> args;
         int status;
         std::string message;
+        Inherited inherited = {};
     } cases[] = {
         {{"render", kPlugin, path("missing.wav"), out}, 1, "missing.wav: No such file or directory"},
         {{"render", kPlugin, path("cut.wav"), out},
@@ -608,10 +693,64 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
          1,
          "unknown parameter \"Volume\"; valid: lowClean (\"Low Clean\"), midClean (\"Mid Clean\"), highClean "
          "(\"High Clean\"), mix (\"Mix\"), MasterBypassID (\"Master Bypass\")"},
-        {{"render", kPlugin, in, out, "--set", "Mix=loud"}, 1, "Mix cannot be set to \"loud\""},
+        {{"render", kPlugin, in, out, "--set", "Mix=loud"}, 1, "Mix cannot be set to \"loud\": " + range},
+        {{"render", kPlugin, in, out, "--set", "Low Clean=1000"},
+         1,
+         "Low Clean cannot be set to \"1000\": " + range},
+        {{"render", kPlugin, in, out, "--set", "Mix=-5"}, 1, "Mix cannot be set to \"-5\": " + range},
+        {{"render", kPlugin, in, out, "--set", "Mix=101"}, 1, "Mix cannot be set to \"101\": " + range},
+        {{"render", kPlugin, in, out, "--set", "Low Clean=70abc"}, 1, "Low Clean cannot be set to \"70abc\""},
+        {{"render", kPlugin, in, out, "--set", "Mix=70 dB"}, 1, "Mix cannot be set to \"70 dB\""},
+        {{"render", kPlugin, in, out, "--set", "Mix="}, 1, "Mix cannot be set to \"\""},
+        {{"render", kPlugin, in, out, "--set", "Mix=inf"}, 1, "Mix cannot be set to \"inf\""},
+        {{"render", kPlugin, in, out, "--set", "Mix=nan"}, 1, "Mix cannot be set to \"nan\""},
+        {{"render", kPlugin, in, out, "--set", "Mix=0x10"}, 1, "Mix cannot be set to \"0x10\""},
+        {{"render", kPlugin, in, out, "--set", "Mix=1e999"}, 1, "Mix cannot be set to \"1e999\""},
         {{"render", kPlugin, in, out, "--set", "Master Bypass=maybe"},
          1,
-         "Master Bypass cannot be set to \"maybe\""},
+         "Master Bypass cannot be set to \"maybe\": it takes Off or On (or 0 or 1)"},
+        {{"render", kPlugin, in, out, "--set", "Master Bypass=2"}, 1, "Master Bypass cannot be set to \"2\""},
+        {{"render", kPlugin, in, in}, 1, "the output " + in + " is the same file as the input " + in},
+        {{"render", kPlugin, in, path("hard.wav")}, 1, "hard.wav is the same file as the input " + in},
+        {{"render", kPlugin, in, path("sym.wav")}, 1, "sym.wav is the same file as the input " + in},
+        {{"render", kPlugin, path("sym.wav"), path("folder/../in.wav")}, 1, "is the same file as the input"},
+        {{"render", kPlugin, in, out, "--save", in},
+         1,
+         "the --save file " + in + " is the same file as the input"},
+        {{"render", kPlugin, in, out, "--save", path("./out.wav")},
+         1,
+         "is the same file as the output " + out},
+        {{"render", kPlugin, in, path("new.wav"), "--save", path("folder/../new.wav")},
+         1,
+         "the --save file " + path("folder/../new.wav") + " is the same file as the output " +
+             path("new.wav")},
+        {{"render", kPlugin, in, path("zzzz.state"), "--load", path("zzzz.state")},
+         1,
+         "is the same file as the --load file"},
+        {{"render", copy, in, copy}, 1, "is the same file as the plug-in library " + copy},
+        {{"render", copy, in, out, "--save", copy}, 1, "is the same file as the plug-in library " + copy},
+        {{"render", kPlugin, in, path("folder")},
+         1,
+         "cannot write " + path("folder") + ": it is a directory"},
+        {{"render", kPlugin, in, out, "--save", path("folder")}, 1, "it is a directory"},
+        {{"render", kPlugin, in, "/dev/null"}, 1, "cannot write /dev/null: it is not a regular file"},
+        {{"screenshot", kPlugin, shot, "--set", "Mix=loud"}, 1, "Mix cannot be set to \"loud\": " + range},
+        {{"screenshot", kPlugin, shot, "--set", "Volume=3"},
+         1,
+         "unknown parameter \"Volume\"; valid: lowClean"},
+        {{"screenshot", kPlugin, shot, "--hover", "Volume"}, 1, "unknown knob \"Volume\""},
+        {{"screenshot", kPlugin, path("folder")}, 1, "it is a directory"},
+        {{"screenshot", copy, copy}, 1, "is the same file as the plug-in library"},
+        {{"screenshot", path("missing.aaxdll"), shot}, 1, "missing.aaxdll: no such plug-in library"},
+        {{"screenshot", kPlugin, shot, "--set", "mix"}, 2, "--set needs NAME=TEXT, not \"mix\""},
+        {{"screenshot", kPlugin, shot, "--zoom", "2"}, 2, "unknown option --zoom"},
+        {{"screenshot", kPlugin}, 2, "usage: corvale-host screenshot PLUGIN OUT.png"},
+        // A full disk: files the command writes cannot grow past 4 KiB.
+        {{"render", kPlugin, in, out, "--save", path("s.state")},
+         1,
+         "cannot write " + out + ": System error : File too large",
+         {4096}},
+        {{"screenshot", kPlugin, shot}, 1, "cannot write " + shot + ": File too large", {4096}},
         {{"render", kPlugin, in, out, "--load", in}, 1, "in.wav: not a Corvale state file"},
         {{"render", kPlugin, in, out, "--load", path("cut.state")}, 1, "truncated state file"},
         {{"render", kPlugin, in, out, "--load", path("missing.state")}, 1, "missing.state: No such file"},
@@ -632,6 +771,7 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         {{"render", kPlugin, in, out, "--block", "4097"}, 2, "--block needs"},
         {{"render", kPlugin, in, out, "--block", "12x"}, 2, "--block needs"},
         {{"render", kPlugin, in, out, "--set"}, 2, "--set needs a value"},
+        {{"render", kPlugin, in, out, "--set", "--help"}, 2, "--set needs NAME=TEXT, not \"--help\""},
         {{"render", kPlugin, in, out, "--set", "mix"}, 2, "--set needs NAME=TEXT, not \"mix\""},
         {{"render", kPlugin, in, out, "--gain", "3"}, 2, "unknown option --gain"},
         {{"describe", path("missing.aaxdll")}, 1, "no such plug-in library"},
@@ -643,7 +783,7 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
     for (const auto& c : cases)
     {
         const std::string what = ::testing::PrintToString(c.args);
-        const Result result = run(c.args);
+        const Result result = run(c.args, c.inherited);
         EXPECT_EQ(result.status, c.status) << what << "\n" << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << what << "\n" << result.err;
         EXPECT_EQ(result.out, "") << what;
@@ -653,40 +793,174 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
                                                                                  << result.err;
         }
         EXPECT_EQ(readText(out), "precious") << what;
+        EXPECT_EQ(readText(in), whole) << what;
         EXPECT_EQ(files(), before) << what;
+    }
+    EXPECT_EQ(fs::file_size(copy), fs::file_size(kPlugin));
+}
+
+// An interrupt removes the temporary files and ends the render as the signal
+// does; a hang-up that was ignored when the render started (nohup) stays
+// ignored, and the render completes. The render is stopped while it runs,
+// so the signal always arrives mid-render.
+TEST_F(CommandLine, InterruptsEndARenderCleanlyUnlessTheyWereIgnored)
+{
+    // One frame a block makes the render last long enough to be stopped.
+    const int frames = 96000 * 2;
+    writeAudio(path("in.wav"), noise(2, frames, 2), 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const struct
+    {
+        int signal;
+        bool hangupIgnored;
+        bool completes;
+    } cases[] = {
+        {SIGTERM, false, false}, {SIGINT, false, false}, {SIGHUP, false, false}, {SIGHUP, true, true}};
+    for (const auto& c : cases)
+    {
+        const std::string what =
+            std::string(strsignal(c.signal)) + (c.hangupIgnored ? ", hang-up ignored" : "");
+        writeText(path("out.wav"), "precious");
+        fs::remove(path("s.state"));
+        const std::set<std::string> before = files();
+
+        const pid_t pid = start(
+            {"render", kPlugin, path("in.wav"), path("out.wav"), "--block", "1", "--save", path("s.state")},
+            {RLIM_INFINITY, c.hangupIgnored});
+        ASSERT_TRUE(stopWhileRendering(pid, "out.wav")) << what << ": the render ended before it was stopped";
+        kill(pid, c.signal);
+        kill(pid, SIGCONT);
+        const Result result = finish(pid);
+        if (c.completes)
+        {
+            EXPECT_EQ(result.status, 0) << what << "\n" << result.err;
+            EXPECT_EQ(readAudio(path("out.wav")).info.frames, frames) << what;
+            EXPECT_TRUE(fs::exists(path("s.state"))) << what;
+        }
+        else
+        {
+            EXPECT_EQ(result.status, 128 + c.signal) << what << "\n" << result.err;
+            EXPECT_EQ(files(), before) << what;
+            EXPECT_EQ(readText(path("out.wav")), "precious") << what;
+        }
+        for (const auto& name : files())
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << what << ": " << name;
     }
 }
 
-TEST_F(CommandLine, AnInterruptedRenderLeavesNoTemporaryFiles)
+TEST_F(CommandLine, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough)
 {
-    // One frame a block makes the render last long enough to be interrupted.
-    writeAudio(path("in.wav"), noise(2, 96000 * 20, 2), 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    writeText(path("out.wav"), "precious");
-    const std::set<std::string> before = files();
-
-    std::string binary = CORVALE_HOST_BINARY, render = "render", plugin = kPlugin, in = path("in.wav"),
-                out = path("out.wav"), block = "--block", one = "1", save = "--save", state = path("s.state");
-    char* const argv[] = {binary.data(), render.data(), plugin.data(), in.data(),    out.data(),
-                          block.data(),  one.data(),    save.data(),   state.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-    const auto rendering = [&]
+    const Audio input = noise(1, 1000, 4);
+    writeAudio(path("in.wav"), input, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    const std::vector<std::string> unchanged{"--bypass", "--set", "mix=0"};
+    const auto render = [&](const std::string& out, std::vector<std::string> more = {})
     {
-        for (const auto& name : files())
-            if (name.rfind("out.wav.tmp-", 0) == 0)
-                return true;
-        return false;
+        std::vector<std::string> args{"render", kPlugin, path("in.wav"), out};
+        args.insert(args.end(), unchanged.begin(), unchanged.end());
+        args.insert(args.end(), more.begin(), more.end());
+        const Result result = run(args);
+        EXPECT_EQ(result.status, 0) << result.err;
     };
-    for (int waited = 0; waited < 5000 && !rendering(); ++waited)
-        usleep(1000);
-    ASSERT_TRUE(rendering());
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the render ended before it was interrupted";
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(files(), before);
-    EXPECT_EQ(readText(path("out.wav")), "precious");
+    const auto permissions = [&](const std::string& name)
+    { return fs::status(path(name)).permissions() & fs::perms::all; };
+    using fs::perms;
+
+    writeText(path("out.wav"), "old");
+    fs::permissions(path("out.wav"), perms::owner_read | perms::owner_write | perms::group_read);
+    render(path("out.wav"));
+    EXPECT_EQ(readAudio(path("out.wav")).audio, input);
+    EXPECT_EQ(permissions("out.wav"), perms::owner_read | perms::owner_write | perms::group_read);
+
+    // A new file gets what the umask leaves.
+    const mode_t mask = umask(0);
+    umask(mask);
+    render(path("new.wav"));
+    EXPECT_EQ(permissions("new.wav"), static_cast<perms>(0666 & ~mask));
+
+    fs::create_directory(path("elsewhere"));
+    writeText(path("elsewhere/target.wav"), "old");
+    fs::permissions(path("elsewhere/target.wav"), perms::owner_read | perms::owner_write);
+    fs::create_symlink("elsewhere/target.wav", path("link.wav"));
+    render(path("link.wav"), {"--save", path("s.state")});
+    EXPECT_TRUE(fs::is_symlink(path("link.wav")));
+    EXPECT_EQ(fs::read_symlink(path("link.wav")), "elsewhere/target.wav");
+    EXPECT_EQ(readAudio(path("elsewhere/target.wav")).audio, input);
+    EXPECT_EQ(permissions("elsewhere/target.wav"), perms::owner_read | perms::owner_write);
+
+    // --load and --save may name one file: it is read first and written at the end.
+    const std::string saved = readText(path("s.state"));
+    render(path("out.wav"), {"--load", path("s.state"), "--save", path("s.state")});
+    EXPECT_EQ(readText(path("s.state")), saved);
+
+    EXPECT_EQ(files(),
+              (std::set<std::string>{"elsewhere", "in.wav", "link.wav", "new.wav", "out.wav", "s.state"}));
+    EXPECT_EQ(fs::directory_iterator(path("elsewhere"))->path().filename(), "target.wav");
+}
+
+// When the second of two results cannot be moved into place, the message
+// says that the first was written; when the first cannot, that nothing was.
+// The render is stopped while it runs, and the place taken by a folder.
+TEST_F(CommandLine, AFailedMoveSaysWhichFileWasWritten)
+{
+    const int frames = 96000 * 2;
+    writeAudio(path("in.wav"), noise(2, frames, 8), 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string out = path("out.wav"), state = path("s.state");
+    const struct
+    {
+        std::string taken;
+        std::string message;
+    } cases[] = {
+        {state,
+         out + " was written, but " + state + " was not: cannot move the new file onto it: Is a directory"},
+        {out, "cannot move the new file onto " + out + ": Is a directory; nothing was written"},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove_all(out);
+        fs::remove_all(state);
+        const pid_t pid = start({"render", kPlugin, path("in.wav"), out, "--block", "1", "--save", state});
+        ASSERT_TRUE(stopWhileRendering(pid, "out.wav")) << "the render ended before it was stopped";
+        fs::create_directory(c.taken);
+        kill(pid, SIGCONT);
+        const Result result = finish(pid);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_EQ(result.err, "corvale-host render: " + c.message + "\n");
+        EXPECT_EQ(fs::exists(out) && !fs::is_directory(out), c.taken == state) << c.message;
+        if (c.taken == state)
+            EXPECT_EQ(readAudio(out).info.frames, frames);
+        else
+            EXPECT_FALSE(fs::exists(state));
+        for (const auto& name : files())
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    }
+}
+
+TEST_F(CommandLine, HelpAndVersionGoToStandardOutput)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"render", "--help"},
+         {"usage: corvale-host render PLUGIN IN.wav OUT.wav", "--set NAME=TEXT", "--bypass", "--block N",
+          "--load FILE", "--save FILE", "--help", "Exit status"}},
+        {{"render", kPlugin, "in.wav", "--set", "mix=1", "-h"}, {"usage: corvale-host render"}},
+        {{"describe", "--help"}, {"usage: corvale-host describe [--json] PLUGIN", "--json", "Exit status"}},
+        {{"screenshot", "--help"},
+         {"usage: corvale-host screenshot PLUGIN OUT.png", "--set NAME=TEXT", "--hover NAME", "Exit status"}},
+        {{"--help"}, {"usage: corvale-host COMMAND", "render PLUGIN IN.wav OUT.wav"}},
+        {{"--version"}, {std::string("corvale-host ") + CORVALE_VERSION + "\n"}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = ::testing::PrintToString(c.args);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, 0) << what;
+        EXPECT_EQ(result.err, "") << what;
+        for (const auto& expected : c.expected)
+            EXPECT_NE(result.out.find(expected), std::string::npos) << what << ": " << expected << "\n"
+                                                                    << result.out;
+    }
 }
 
 TEST_F(CommandLine, DescribeGivesTheRegisteredDescriptionAndTheParameters)
@@ -769,13 +1043,13 @@ TEST_F(CommandLine, ProgressShowsOnATerminalForLongFilesOnly)
     writeAudio(path("short.wav"), Audio(1, std::vector<float>(44100)), 44100,
                SF_FORMAT_WAV | SF_FORMAT_PCM_16);
 
-    Result result = run({"render", kPlugin, path("long.wav"), path("out.wav")}, true);
+    Result result = runOnTerminal({"render", kPlugin, path("long.wav"), path("out.wav")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("100%"), std::string::npos) << result.err;
     result = run({"render", kPlugin, path("long.wav"), path("out.wav")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    result = run({"render", kPlugin, path("short.wav"), path("out.wav")}, true);
+    result = runOnTerminal({"render", kPlugin, path("short.wav"), path("out.wav")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
 }

@@ -1,0 +1,315 @@
+#include "OutputFiles.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <pthread.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace corvale::host
+{
+
+namespace
+{
+constexpr std::array<int, 3> kInterrupts{SIGINT, SIGTERM, SIGHUP};
+// More symbolic links than this in a row are a loop (as the system counts).
+constexpr int kMaxLinks = 40;
+
+// Interrupts held off for the object's lifetime.
+class HeldInterrupts
+{
+public:
+    HeldInterrupts() noexcept
+    {
+        sigset_t interrupts;
+        sigemptyset(&interrupts);
+        for (const int signal : kInterrupts)
+            sigaddset(&interrupts, signal);
+        pthread_sigmask(SIG_BLOCK, &interrupts, &mPrevious);
+    }
+    ~HeldInterrupts() { pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr); }
+    HeldInterrupts(const HeldInterrupts&) = delete;
+    HeldInterrupts& operator=(const HeldInterrupts&) = delete;
+
+private:
+    sigset_t mPrevious;
+};
+
+// Temporary files that an interrupt removes before the process ends as the
+// signal would end it. Paths are copied into fixed storage beforehand, as a
+// signal handler may only read it. Handlers are installed only for the
+// interrupts whose disposition is the default: one that is ignored (nohup,
+// a background job) stays ignored, one that is handled stays handled.
+class InterruptCleanup
+{
+public:
+    static constexpr int kSlots = 4;
+
+    // A slot holding the path, or -1 when the path is too long or all are
+    // taken. Called with interrupts held off.
+    static int add(const std::string& path) noexcept
+    {
+        installHandlers();
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (sUsed[slot] == 0 && path.size() < sizeof sPaths[slot])
+            {
+                std::memcpy(sPaths[slot], path.c_str(), path.size() + 1);
+                sUsed[slot] = 1;
+                return slot;
+            }
+        return -1;
+    }
+    static void remove(int slot) noexcept
+    {
+        if (slot >= 0)
+            sUsed[slot] = 0;
+    }
+
+private:
+    static void installHandlers() noexcept
+    {
+        static const bool installed = []
+        {
+            for (const int signal : kInterrupts)
+            {
+                struct sigaction current
+                {
+                };
+                if (sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+                    current.sa_handler != SIG_DFL)
+                    continue;
+                struct sigaction ours
+                {
+                };
+                ours.sa_handler = onInterrupt;
+                sigemptyset(&ours.sa_mask);
+                sigaction(signal, &ours, nullptr);
+            }
+            return true;
+        }();
+        (void)installed;
+    }
+    static void onInterrupt(int signal)
+    {
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (sUsed[slot] != 0)
+                unlink(sPaths[slot]);
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+
+    static inline char sPaths[kSlots][4096]{};
+    static inline volatile std::sig_atomic_t sUsed[kSlots]{};
+};
+
+std::string normalisedPath(const std::string& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(writtenPath(path), error);
+    const fs::path canonical = fs::weakly_canonical(absolute, error);
+    return (error ? absolute.lexically_normal() : canonical).string();
+}
+
+std::string joined(const std::vector<std::string>& paths)
+{
+    std::string text;
+    for (size_t i = 0; i < paths.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
+    return text;
+}
+
+std::string wereWritten(const std::vector<std::string>& paths)
+{
+    return joined(paths) + (paths.size() == 1 ? " was written" : " were written");
+}
+} // namespace
+
+std::string writtenPath(const std::string& path)
+{
+    fs::path at = path;
+    for (int links = 0; links < kMaxLinks; ++links)
+    {
+        std::error_code error;
+        if (!fs::is_symlink(at, error))
+            break;
+        const fs::path target = fs::read_symlink(at, error);
+        if (error)
+            break;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at.string();
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat first
+    {
+    };
+    struct stat second
+    {
+    };
+    if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return normalisedPath(a) == normalisedPath(b);
+}
+
+void checkOutputPath(const std::string& path)
+{
+    struct stat existing
+    {
+    };
+    if (::stat(path.c_str(), &existing) != 0)
+        return; // nothing there yet, or a place that making the file will report
+    if (S_ISDIR(existing.st_mode))
+        throw std::runtime_error("cannot write " + path + ": it is a directory");
+    if (!S_ISREG(existing.st_mode))
+        throw std::runtime_error("cannot write " + path + ": it is not a regular file");
+}
+
+// --- ReplacementFile ---
+
+ReplacementFile::ReplacementFile(const std::string& path)
+    : mPath(path), mTarget(writtenPath(path)), mTemporary(mTarget + ".tmp-XXXXXX")
+{
+    struct stat replaced
+    {
+    };
+    const bool replaces = ::stat(mTarget.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    int error = 0;
+    {
+        // No interrupt between making the file and noting it for removal.
+        const HeldInterrupts held;
+        mFd = mkostemp(mTemporary.data(), O_CLOEXEC);
+        error = errno;
+        if (mFd >= 0)
+            mCleanupSlot = InterruptCleanup::add(mTemporary);
+    }
+    if (mFd < 0)
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+
+    mode_t mode = 0;
+    if (replaces)
+    {
+        // The owner too where the system allows it (as root); the mode after
+        // it, as a change of owner clears the set-id bits.
+        if ((replaced.st_uid != geteuid() || replaced.st_gid != getegid()) &&
+            fchown(mFd, replaced.st_uid, replaced.st_gid) != 0)
+        {
+            // Kept as the process's own, as an editor keeps it.
+        }
+        mode = replaced.st_mode & 07777;
+    }
+    else
+    {
+        // As a file created the usual way: readable by whom the umask allows.
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(mFd, mode) != 0)
+    {
+        error = errno;
+        discard();
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+    }
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    discard();
+}
+
+void ReplacementFile::discard() noexcept
+{
+    if (mFd >= 0)
+        ::close(std::exchange(mFd, -1));
+    if (!mMoved && !mTemporary.empty())
+        unlink(mTemporary.c_str());
+    InterruptCleanup::remove(std::exchange(mCleanupSlot, -1));
+}
+
+void ReplacementFile::writeAll(const std::vector<uint8_t>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::write(mFd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(n < 0 ? errno : EIO));
+        done += static_cast<size_t>(n);
+    }
+}
+
+void ReplacementFile::finish()
+{
+    if (mFd < 0)
+        return;
+    const int fd = std::exchange(mFd, -1);
+    const bool synced = fsync(fd) == 0;
+    const int error = errno;
+    if (::close(fd) != 0 || !synced)
+        throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(synced ? errno : error));
+}
+
+void moveIntoPlace(const std::vector<ReplacementFile*>& files)
+{
+    for (ReplacementFile* file : files)
+        file->finish();
+
+    std::vector<std::string> written;
+    {
+        // An interrupt comes after the moves, not between them.
+        const HeldInterrupts held;
+        for (ReplacementFile* file : files)
+        {
+            if (std::rename(file->mTemporary.c_str(), file->mTarget.c_str()) != 0)
+            {
+                const std::string reason = std::strerror(errno);
+                if (written.empty())
+                    throw std::runtime_error("cannot move the new file onto " + file->mPath + ": " + reason +
+                                             (files.size() > 1 ? "; nothing was written" : ""));
+                throw std::runtime_error(wereWritten(written) + ", but " + file->mPath +
+                                         " was not: cannot move the new file onto it: " + reason);
+            }
+            file->mMoved = true;
+            InterruptCleanup::remove(std::exchange(file->mCleanupSlot, -1));
+            written.push_back(file->mPath);
+        }
+    }
+
+    // The moves last only once their folders are on disk.
+    std::vector<std::string> folders;
+    for (const ReplacementFile* file : files)
+    {
+        const fs::path parent = fs::path(file->mTarget).parent_path();
+        const std::string folder = parent.empty() ? "." : parent.string();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (const auto& folder : folders)
+    {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A file system that cannot flush a folder answers EINVAL.
+        const bool flushed = fd >= 0 && (fsync(fd) == 0 || errno == EINVAL);
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!flushed)
+            throw std::runtime_error(wereWritten(written) + ", but the folder " + folder +
+                                     " could not be flushed to disk: " + std::strerror(error));
+    }
+}
+
+} // namespace corvale::host

@@ -1,0 +1,74 @@
+#pragma once
+// Files the commands write, and the checks made on their paths before any
+// work is done.
+//
+// A result is written to a temporary file beside the file it replaces,
+// flushed to disk, and moved into place only when it is complete; the folder
+// is flushed after the move. A failure, an interrupt or a power cut leaves
+// either the file that was there or the whole new one, and no temporary file.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvale::host
+{
+
+// The path a file written through `path` lands at: `path` itself, or, when
+// it is a symbolic link, the file the link names (followed link by link).
+std::string writtenPath(const std::string& path);
+
+// Whether two paths name the same file: the same device and inode when both
+// exist (hard and symbolic links count), else the same normalised path.
+bool sameFile(const std::string& a, const std::string& b);
+
+// Throws std::runtime_error ("cannot write PATH: ...") when `path` names an
+// existing directory or another file that is not a regular file.
+void checkOutputPath(const std::string& path);
+
+// A new file that replaces the file at a path once it is complete. The
+// temporary file is made beside the file the path names (through symbolic
+// links, which stay links) with the permission bits of the file it replaces,
+// or those a new file gets; it is removed again unless it is moved into
+// place, also when an interrupt (SIGINT, SIGTERM, SIGHUP) ends the process.
+class ReplacementFile
+{
+public:
+    // Throws std::runtime_error ("cannot write PATH: ...") when the file
+    // cannot be made.
+    explicit ReplacementFile(const std::string& path);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // The path as given, for messages.
+    const std::string& path() const noexcept { return mPath; }
+    // The temporary file's descriptor, open for writing until finish().
+    int fd() const noexcept { return mFd; }
+
+    // Writes all bytes at the file's current end; throws on failure.
+    void writeAll(const std::vector<uint8_t>& bytes);
+    // Flushes the written data to disk and closes the file; throws
+    // ("cannot write PATH: ...") on failure.
+    void finish();
+
+private:
+    friend void moveIntoPlace(const std::vector<ReplacementFile*>& files);
+
+    // Closes and removes the temporary file unless it was moved.
+    void discard() noexcept;
+
+    std::string mPath;      // as given
+    std::string mTarget;    // the file replaced, through symbolic links
+    std::string mTemporary; // beside mTarget
+    int mFd = -1;
+    int mCleanupSlot = -1;
+    bool mMoved = false;
+};
+
+// Moves finished files into place in their order, with interrupts held off,
+// then flushes their folders. Throws std::runtime_error with a line that
+// says which of the files were written and which were not.
+void moveIntoPlace(const std::vector<ReplacementFile*>& files);
+
+} // namespace corvale::host
