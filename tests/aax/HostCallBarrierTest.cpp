@@ -44,6 +44,9 @@ const std::vector<ThrowCase>& throwCases()
          AAX_ERROR_UNKNOWN_EXCEPTION, "no memory for the processor"},
         {"result error", [] { throw AAX::Exception::ResultError(-20700); }, -20700,
          "plug-in defined error (-20700)"},
+        // A call that threw never succeeded, whatever its error carries.
+        {"result error carrying success", [] { throw AAX::Exception::ResultError(AAX_SUCCESS); },
+         AAX_ERROR_UNKNOWN_EXCEPTION, "AAX_SUCCESS (0)"},
         {"library exception", [] { throw AAX::Exception::Any("broken", "EffectInit", "7"); },
          AAX_ERROR_UNKNOWN_EXCEPTION, "broken func:EffectInit line:7"},
         {"anything else", [] { throw 42; }, AAX_ERROR_UNKNOWN_EXCEPTION, "unknown"},
