@@ -112,20 +112,25 @@ double OffsetNormalizedValue(double current, double delta)
         value = 0.0;
     return value;
 }
-// A parameter's current value by the first kind it answers, asked in the
-// order float, 32-bit integer, boolean, double, text.
+
+// Asks the object for its parameter count; a failure is traced under the
+// caller's name.
+AAX_Result CountParameters(const AAX_IEffectParameters& effect, const char* caller, int32_t& count)
+{
+    const AAX_Result result = effect.GetNumberOfParameters(&count);
+    if (result != AAX_SUCCESS)
+        AAX_CHostServices::Trace(AAX_eTracePriorityHost_Critical,
+                                 "%s - error getting the number of parameters", caller);
+    return result;
+}
+
+struct ValueKind;
+
+// A parameter's current value, held as the first kind of the table below
+// that the parameter answers; no kind when it answers none.
 struct CurrentValue
 {
-    enum Kind
-    {
-        kNone,
-        kFloat,
-        kInt32,
-        kBool,
-        kDouble,
-        kString
-    };
-    Kind kind = kNone;
+    const ValueKind* kind = nullptr;
     float asFloat = 0.0f;
     int32_t asInt32 = 0;
     bool asBool = false;
@@ -133,19 +138,117 @@ struct CurrentValue
     AAX_CString asString;
 };
 
+// What the controls chunk does with one kind of parameter value: read the
+// parameter's value as the kind, write its entry, set the parameter from
+// the chunk's entry of that name, and compare the value with that entry.
+// Floats and doubles have "d_" entries and compare at float precision,
+// integers and booleans "l_" entries, texts "r_" entries. A stored number
+// that is not finite would pass the taper's bounds unchanged and never
+// compare equal again: the parameter keeps its value instead.
+struct ValueKind
+{
+    bool (*read)(const AAX_IParameter& parameter, CurrentValue& value);
+    void (*write)(AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value);
+    void (*restore)(AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter);
+    bool (*matches)(AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value);
+};
+
+// In the order in which a parameter is asked for its value.
+const ValueKind kValueKinds[] = {
+    {// float
+     [](const AAX_IParameter& parameter, CurrentValue& value)
+     { return parameter.GetValueAsFloat(&value.asFloat); },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     { chunk.AddDouble(name, static_cast<double>(value.asFloat)); },
+     [](AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter)
+     {
+         double stored = 0.0;
+         if (chunk.FindDouble(name, &stored) && std::isfinite(stored))
+             parameter.SetValueWithFloat(static_cast<float>(stored));
+     },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     {
+         double stored = 0.0;
+         return chunk.FindDouble(name, &stored) && static_cast<float>(stored) == value.asFloat;
+     }},
+    {// 32-bit integer
+     [](const AAX_IParameter& parameter, CurrentValue& value)
+     { return parameter.GetValueAsInt32(&value.asInt32); },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     { chunk.AddInt32(name, value.asInt32); },
+     [](AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter)
+     {
+         int32_t stored = 0;
+         if (chunk.FindInt32(name, &stored))
+             parameter.SetValueWithInt32(stored);
+     },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     {
+         int32_t stored = 0;
+         return chunk.FindInt32(name, &stored) && stored == value.asInt32;
+     }},
+    {// boolean
+     [](const AAX_IParameter& parameter, CurrentValue& value)
+     { return parameter.GetValueAsBool(&value.asBool); },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     { chunk.AddInt32(name, value.asBool ? 1 : 0); },
+     [](AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter)
+     {
+         int32_t stored = 0;
+         if (chunk.FindInt32(name, &stored))
+             parameter.SetValueWithBool(stored != 0);
+     },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     {
+         int32_t stored = 0;
+         return chunk.FindInt32(name, &stored) && (stored != 0) == value.asBool;
+     }},
+    {// double
+     [](const AAX_IParameter& parameter, CurrentValue& value)
+     { return parameter.GetValueAsDouble(&value.asDouble); },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     { chunk.AddDouble(name, value.asDouble); },
+     [](AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter)
+     {
+         double stored = 0.0;
+         if (chunk.FindDouble(name, &stored) && std::isfinite(stored))
+             parameter.SetValueWithDouble(stored);
+     },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     {
+         double stored = 0.0;
+         return chunk.FindDouble(name, &stored) &&
+                static_cast<float>(stored) == static_cast<float>(value.asDouble);
+     }},
+    {// text
+     [](const AAX_IParameter& parameter, CurrentValue& value)
+     { return parameter.GetValueAsString(&value.asString); },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     { chunk.AddString(name, value.asString); },
+     [](AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter)
+     {
+         AAX_CString stored;
+         if (chunk.FindString(name, &stored))
+             parameter.SetValueWithString(stored);
+     },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     {
+         AAX_CString stored;
+         return chunk.FindString(name, &stored) && stored == value.asString;
+     }},
+};
+
 CurrentValue ReadCurrentValue(const AAX_IParameter& parameter)
 {
     CurrentValue value;
-    if (parameter.GetValueAsFloat(&value.asFloat))
-        value.kind = CurrentValue::kFloat;
-    else if (parameter.GetValueAsInt32(&value.asInt32))
-        value.kind = CurrentValue::kInt32;
-    else if (parameter.GetValueAsBool(&value.asBool))
-        value.kind = CurrentValue::kBool;
-    else if (parameter.GetValueAsDouble(&value.asDouble))
-        value.kind = CurrentValue::kDouble;
-    else if (parameter.GetValueAsString(&value.asString))
-        value.kind = CurrentValue::kString;
+    for (const ValueKind& kind : kValueKinds)
+    {
+        if (kind.read(parameter, value))
+        {
+            value.kind = &kind;
+            break;
+        }
+    }
     return value;
 }
 } // namespace
@@ -211,13 +314,8 @@ AAX_Result AAX_CEffectParameters::Initialize(IACFUnknown* iController)
             FilterParameterIDOnSave(bypassID.Get());
 
             int32_t numParameters = 0;
-            if (GetNumberOfParameters(&numParameters) != AAX_SUCCESS)
-            {
-                AAX_CHostServices::Trace(
-                    AAX_eTracePriorityHost_Critical,
-                    "AAX_CEffectParameters::Initialize - error getting the number of parameters");
-            }
-            else if (numParameters > 0)
+            if (CountParameters(*this, "AAX_CEffectParameters::Initialize", numParameters) == AAX_SUCCESS &&
+                numParameters > 0)
             {
                 mNumChunkedParameters = numParameters - static_cast<int32_t>(mFilteredParameterIDs.size());
                 AAX_ASSERT_AT(kSourceFile, 137, mNumChunkedParameters >= 0);
@@ -702,13 +800,8 @@ void AAX_CEffectParameters::BuildChunkData() const
 {
     mChunkParser.Clear();
     int32_t numParameters = 0;
-    if (GetNumberOfParameters(&numParameters) != AAX_SUCCESS)
-    {
-        AAX_CHostServices::Trace(
-            AAX_eTracePriorityHost_Critical,
-            "AAX_CEffectParameters::BuildChunkData - error getting the number of parameters");
+    if (CountParameters(*this, "AAX_CEffectParameters::BuildChunkData", numParameters) != AAX_SUCCESS)
         return;
-    }
     for (int32_t index = 0; index < numParameters; ++index)
     {
         const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
@@ -716,28 +809,9 @@ void AAX_CEffectParameters::BuildChunkData() const
         if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
             continue;
 
-        const char* name = parameter->Identifier();
         const CurrentValue value = ReadCurrentValue(*parameter);
-        switch (value.kind)
-        {
-        case CurrentValue::kFloat:
-            mChunkParser.AddDouble(name, static_cast<double>(value.asFloat));
-            break;
-        case CurrentValue::kInt32:
-            mChunkParser.AddInt32(name, value.asInt32);
-            break;
-        case CurrentValue::kBool:
-            mChunkParser.AddInt32(name, value.asBool ? 1 : 0);
-            break;
-        case CurrentValue::kDouble:
-            mChunkParser.AddDouble(name, value.asDouble);
-            break;
-        case CurrentValue::kString:
-            mChunkParser.AddString(name, value.asString);
-            break;
-        case CurrentValue::kNone:
-            break;
-        }
+        if (value.kind != nullptr)
+            value.kind->write(mChunkParser, parameter->Identifier(), value);
     }
 }
 
@@ -811,173 +885,81 @@ AAX_Result AAX_CEffectParameters::GetChunk(AAX_CTypeID iChunkID, AAX_SPlugInChun
 
 AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID iChunkID, const AAX_SPlugInChunk* iChunk)
 {
-    return AAX::GuardHostCall(
-        "AAX_CEffectParameters::SetChunk",
-        [&]() -> AAX_Result
-        {
-            if (iChunkID != AAX_ControlsChunkID)
-                return AAX_ERROR_INVALID_CHUNK_ID;
-            if (iChunk == nullptr)
-                return AAX_ERROR_NULL_ARGUMENT;
+    return AAX::GuardHostCall("AAX_CEffectParameters::SetChunk",
+                              [&]() -> AAX_Result
+                              {
+                                  if (iChunkID != AAX_ControlsChunkID)
+                                      return AAX_ERROR_INVALID_CHUNK_ID;
+                                  if (iChunk == nullptr)
+                                      return AAX_ERROR_NULL_ARGUMENT;
 
-            // A damaged chunk is refused whole, before any value is set: what
-            // could be read of it would restore the instance only in part.
-            mChunkParser.LoadChunk(iChunk);
-            if (!mChunkParser.LoadedChunkIsWellFormed())
-                return AAX_ERROR_MALFORMED_CHUNK;
-            int32_t numParameters = 0;
-            const AAX_Result countResult = GetNumberOfParameters(&numParameters);
-            if (countResult != AAX_SUCCESS)
-            {
-                AAX_CHostServices::Trace(
-                    AAX_eTracePriorityHost_Critical,
-                    "AAX_CEffectParameters::SetChunk - error getting the number of parameters");
-                return countResult;
-            }
+                                  // A damaged chunk is refused whole, before any value is set: what
+                                  // could be read of it would restore the instance only in part.
+                                  mChunkParser.LoadChunk(iChunk);
+                                  if (!mChunkParser.LoadedChunkIsWellFormed())
+                                      return AAX_ERROR_MALFORMED_CHUNK;
+                                  int32_t numParameters = 0;
+                                  const AAX_Result countResult = CountParameters(
+                                      *this, "AAX_CEffectParameters::SetChunk", numParameters);
+                                  if (countResult != AAX_SUCCESS)
+                                      return countResult;
 
-            for (int32_t index = 0; index < numParameters; ++index)
-            {
-                AAX_IParameter* parameter = mParameterManager.GetParameter(index);
-                if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
-                    continue;
-
-                const char* name = parameter->Identifier();
-                switch (ReadCurrentValue(*parameter).kind)
-                {
-                case CurrentValue::kFloat:
-                {
-                    double stored = 0.0;
-                    // A value that is not a finite number would pass the taper's
-                    // bounds unchanged, and never compare equal again: the
-                    // parameter keeps its value instead (doubles likewise).
-                    if (mChunkParser.FindDouble(name, &stored) && std::isfinite(stored))
-                        parameter->SetValueWithFloat(static_cast<float>(stored));
-                    break;
-                }
-                case CurrentValue::kInt32:
-                {
-                    int32_t stored = 0;
-                    if (mChunkParser.FindInt32(name, &stored))
-                        parameter->SetValueWithInt32(stored);
-                    break;
-                }
-                case CurrentValue::kBool:
-                {
-                    int32_t stored = 0;
-                    if (mChunkParser.FindInt32(name, &stored))
-                        parameter->SetValueWithBool(stored != 0);
-                    break;
-                }
-                case CurrentValue::kDouble:
-                {
-                    double stored = 0.0;
-                    if (mChunkParser.FindDouble(name, &stored) && std::isfinite(stored))
-                        parameter->SetValueWithDouble(stored);
-                    break;
-                }
-                case CurrentValue::kString:
-                {
-                    AAX_CString stored;
-                    if (mChunkParser.FindString(name, &stored))
-                        parameter->SetValueWithString(stored);
-                    break;
-                }
-                case CurrentValue::kNone:
-                    break;
-                }
-            }
-            return AAX_SUCCESS;
-        });
+                                  for (int32_t index = 0; index < numParameters; ++index)
+                                  {
+                                      AAX_IParameter* parameter = mParameterManager.GetParameter(index);
+                                      if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
+                                          continue;
+                                      if (const ValueKind* kind = ReadCurrentValue(*parameter).kind)
+                                          kind->restore(mChunkParser, parameter->Identifier(), *parameter);
+                                  }
+                                  return AAX_SUCCESS;
+                              });
 }
 
 AAX_Result AAX_CEffectParameters::CompareActiveChunk(const AAX_SPlugInChunk* iChunkP,
                                                      AAX_CBoolean* oIsEqual) const
 {
-    return AAX::GuardHostCall(
-        "AAX_CEffectParameters::CompareActiveChunk",
-        [&]() -> AAX_Result
-        {
-            if (iChunkP == nullptr || oIsEqual == nullptr)
-                return AAX_ERROR_NULL_ARGUMENT;
-            if (iChunkP->fChunkID != AAX_ControlsChunkID)
-            {
-                *oIsEqual = 1;
-                return AAX_SUCCESS;
-            }
+    return AAX::GuardHostCall("AAX_CEffectParameters::CompareActiveChunk",
+                              [&]() -> AAX_Result
+                              {
+                                  if (iChunkP == nullptr || oIsEqual == nullptr)
+                                      return AAX_ERROR_NULL_ARGUMENT;
+                                  if (iChunkP->fChunkID != AAX_ControlsChunkID)
+                                  {
+                                      *oIsEqual = 1;
+                                      return AAX_SUCCESS;
+                                  }
 
-            // A damaged chunk, which SetChunk refuses, never equals the
-            // active values.
-            *oIsEqual = 0;
-            mChunkParser.LoadChunk(iChunkP);
-            if (!mChunkParser.LoadedChunkIsWellFormed())
-                return AAX_SUCCESS;
-            int32_t numParameters = 0;
-            const AAX_Result countResult = GetNumberOfParameters(&numParameters);
-            if (countResult != AAX_SUCCESS)
-            {
-                AAX_CHostServices::Trace(
-                    AAX_eTracePriorityHost_Critical,
-                    "AAX_CEffectParameters::CompareActiveChunk - error getting the number of parameters");
-                return countResult;
-            }
-            if (numParameters <= 0)
-            {
-                *oIsEqual = 1;
-                return AAX_SUCCESS;
-            }
+                                  // A damaged chunk, which SetChunk refuses, never equals the
+                                  // active values.
+                                  *oIsEqual = 0;
+                                  mChunkParser.LoadChunk(iChunkP);
+                                  if (!mChunkParser.LoadedChunkIsWellFormed())
+                                      return AAX_SUCCESS;
+                                  int32_t numParameters = 0;
+                                  const AAX_Result countResult = CountParameters(
+                                      *this, "AAX_CEffectParameters::CompareActiveChunk", numParameters);
+                                  if (countResult != AAX_SUCCESS)
+                                      return countResult;
+                                  if (numParameters <= 0)
+                                  {
+                                      *oIsEqual = 1;
+                                      return AAX_SUCCESS;
+                                  }
 
-            for (int32_t index = 0; index < numParameters; ++index)
-            {
-                const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
-                AAX_ASSERT_AT(kSourceFile, 692, NULL != parameter);
-                if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
-                    continue;
+                                  for (int32_t index = 0; index < numParameters; ++index)
+                                  {
+                                      const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
+                                      AAX_ASSERT_AT(kSourceFile, 692, NULL != parameter);
+                                      if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
+                                          continue;
 
-                const char* name = parameter->Identifier();
-                const CurrentValue value = ReadCurrentValue(*parameter);
-                bool matches = true;
-                switch (value.kind)
-                {
-                case CurrentValue::kFloat:
-                {
-                    double stored = 0.0;
-                    matches =
-                        mChunkParser.FindDouble(name, &stored) && static_cast<float>(stored) == value.asFloat;
-                    break;
-                }
-                case CurrentValue::kInt32:
-                {
-                    int32_t stored = 0;
-                    matches = mChunkParser.FindInt32(name, &stored) && stored == value.asInt32;
-                    break;
-                }
-                case CurrentValue::kBool:
-                {
-                    int32_t stored = 0;
-                    matches = mChunkParser.FindInt32(name, &stored) && (stored != 0) == value.asBool;
-                    break;
-                }
-                case CurrentValue::kDouble:
-                {
-                    // Compared at float precision.
-                    double stored = 0.0;
-                    matches = mChunkParser.FindDouble(name, &stored) &&
-                              static_cast<float>(stored) == static_cast<float>(value.asDouble);
-                    break;
-                }
-                case CurrentValue::kString:
-                {
-                    AAX_CString stored;
-                    matches = mChunkParser.FindString(name, &stored) && stored == value.asString;
-                    break;
-                }
-                case CurrentValue::kNone:
-                    break;
-                }
-                if (!matches)
-                    return AAX_SUCCESS;
-            }
-            *oIsEqual = 1;
-            return AAX_SUCCESS;
-        });
+                                      const CurrentValue value = ReadCurrentValue(*parameter);
+                                      if (value.kind != nullptr &&
+                                          !value.kind->matches(mChunkParser, parameter->Identifier(), value))
+                                          return AAX_SUCCESS;
+                                  }
+                                  *oIsEqual = 1;
+                                  return AAX_SUCCESS;
+                              });
 }
