@@ -155,6 +155,9 @@ protected:
     AAX_ITransport* Transport();
     const AAX_ITransport* Transport() const;
 
+    // The host's value changes, for GetNumberOfChanges. It wraps as a
+    // two's-complement counter: past 2^31 - 1 changes it is negative (and
+    // not reported) until it counts up to 0 again.
     int32_t mNumPlugInChanges = 0;
     mutable int32_t mChunkSize = 0;
     mutable AAX_CChunkDataParser mChunkParser;

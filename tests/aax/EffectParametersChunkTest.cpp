@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,11 +180,23 @@ TEST_F(EffectChunks, EveryValueKindHasItsEntryAndComesBack)
     }
     EXPECT_EQ(compare(saved), 1);
 
-    count->int32Value = 9;
-    flag->boolValue = false;
-    ratio->doubleValue = 0.5;
-    label->stringValue = "cold";
-    EXPECT_EQ(compare(saved), 0);
+    // Each kind's comparison sees a change of its own parameter alone.
+    const std::function<void(bool)> changes[] = {
+        [&](bool changed) { count->int32Value = changed ? 9 : -3; },
+        [&](bool changed) { flag->boolValue = !changed; },
+        [&](bool changed) { ratio->doubleValue = changed ? 0.5 : 0.125; },
+        [&](bool changed) { label->stringValue = changed ? "cold" : "warm"; },
+    };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        changes[i](true);
+        EXPECT_EQ(compare(saved), 0) << expected[i].name;
+        changes[i](false);
+    }
+    EXPECT_EQ(compare(saved), 1);
+
+    for (const auto& change : changes)
+        change(true);
     ASSERT_EQ((*instance)->SetChunk(AAX_ControlsChunkID, saved.record()), AAX_SUCCESS);
     EXPECT_EQ(count->int32Value, -3);
     EXPECT_TRUE(flag->boolValue);

@@ -455,6 +455,19 @@ TEST_F(EffectParameters, HostUpdatesCountChangesAndMarkTheirPacketsDirty)
     e.UpdateParameterNormalizedValue("mix", std::nan(""), AAX_eUpdateSource_Unspecified);
     EXPECT_EQ(changesNow(), 2);
 
+    // The counter wraps as a two's-complement one: past the largest count
+    // it is negative and left unreported, then counts up to 0 again.
+    effect->setChangeCount(std::numeric_limits<int32_t>::max() - 1);
+    e.UpdateParameterNormalizedValue("mix", 0.25, AAX_eUpdateSource_Unspecified);
+    EXPECT_EQ(changesNow(), std::numeric_limits<int32_t>::max());
+    e.UpdateParameterNormalizedValue("mix", 0.5, AAX_eUpdateSource_Unspecified);
+    changes = -7;
+    EXPECT_EQ(e.GetNumberOfChanges(&changes), AAX_SUCCESS);
+    EXPECT_EQ(changes, -7) << "a negative count is not reported";
+    effect->setChangeCount(-1);
+    e.UpdateParameterNormalizedValue("mix", 0.25, AAX_eUpdateSource_Unspecified);
+    EXPECT_EQ(changesNow(), 0);
+
     // The bypass packet: posted once after registration, then after each report.
     EXPECT_EQ(e.GenerateCoefficients(), AAX_SUCCESS);
     EXPECT_EQ(e.GenerateCoefficients(), AAX_SUCCESS);

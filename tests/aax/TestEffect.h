@@ -170,6 +170,8 @@ public:
     bool hasHostWrappers() const { return Controller() != nullptr && Transport() != nullptr; }
     void filter(AAX_CParamID id) { FilterParameterIDOnSave(id); }
     AAX_CChunkDataParser& parser() { return mChunkParser; }
+    // Stands for a long session's changes, without making them.
+    void setChangeCount(int32_t count) { mNumPlugInChanges = count; }
 
     std::vector<std::pair<std::string, float>> floats = {
         {"lowClean", 0.0f}, {"midClean", 0.0f}, {"highClean", 0.0f}, {"mix", 1.0f}};

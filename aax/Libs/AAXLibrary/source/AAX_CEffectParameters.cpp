@@ -11,6 +11,7 @@
 #include "AAX_VPageTable.h"
 #include "AAX_VTransport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -23,30 +24,76 @@ namespace
 // Assertions of this class are reported under this file name.
 constexpr const char* kSourceFile = "AAX_CEffectParameters";
 
-// Answers a value read from the named parameter; refuses a null out pointer
-// and an identifier that names no parameter.
+// Runs work on the named parameter behind the host-call barrier: the
+// parameter is the plug-in's object, and a throw out of it (or a failed
+// allocation) is answered under the caller's name. An identifier that names
+// no parameter is refused.
+template <class Manager, class Work>
+AAX_Result WithParameter(const char* caller, Manager& manager, AAX_CParamID identifier, Work&& work) noexcept
+{
+    return AAX::GuardHostCall(caller,
+                              [&]() -> AAX_Result
+                              {
+                                  auto* parameter = manager.GetParameterByID(identifier);
+                                  if (parameter == nullptr)
+                                      return AAX_ERROR_INVALID_PARAMETER_ID;
+                                  return work(*parameter);
+                              });
+}
+
+// Answers a value read from the named parameter; refuses a null out pointer.
 template <class T, class Read>
-AAX_Result ReadParameter(const AAX_CParameterManager& manager, AAX_CParamID identifier, T* out, Read read)
+AAX_Result ReadParameter(const char* caller, const AAX_CParameterManager& manager, AAX_CParamID identifier,
+                         T* out, Read read) noexcept
 {
     if (out == nullptr)
         return AAX_ERROR_NULL_ARGUMENT;
-    const AAX_IParameter* parameter = manager.GetParameterByID(identifier);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    *out = read(*parameter);
-    return AAX_SUCCESS;
+    return WithParameter(caller, manager, identifier,
+                         [&](const AAX_IParameter& parameter)
+                         {
+                             *out = read(parameter);
+                             return AAX_Result{AAX_SUCCESS};
+                         });
 }
 
-// Applies a change to the named parameter; refuses an identifier that names
-// no parameter.
+// Applies a change to the named parameter.
 template <class Change>
-AAX_Result ChangeParameter(AAX_CParameterManager& manager, AAX_CParamID identifier, Change change)
+AAX_Result ChangeParameter(const char* caller, AAX_CParameterManager& manager, AAX_CParamID identifier,
+                           Change change) noexcept
 {
-    AAX_IParameter* parameter = manager.GetParameterByID(identifier);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    change(*parameter);
-    return AAX_SUCCESS;
+    return WithParameter(caller, manager, identifier,
+                         [&](AAX_IParameter& parameter)
+                         {
+                             change(parameter);
+                             return AAX_Result{AAX_SUCCESS};
+                         });
+}
+
+// Sets out to the longest line of the shortened name's first 255 characters
+// that fits the length, the first of equal ones; when none fits, to the
+// text's first characters (nothing for a length below 1). An empty name
+// leaves out as it was.
+void SetNameOfLength(const char* shortenedName, int32_t length, AAX_IString& out)
+{
+    constexpr size_t kMaxNameLength = 255;
+    const std::string text = std::string(shortenedName).substr(0, kMaxNameLength);
+    if (text.empty())
+        return;
+
+    size_t best = 0;
+    for (size_t start = 0; start <= text.size();)
+    {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const size_t size = end - start;
+        if (size > best && static_cast<int64_t>(size) <= length)
+        {
+            out.Set(text.substr(start, size).c_str());
+            best = size;
+        }
+        start = end + 1;
+    }
+    if (best == 0)
+        out.Set(length < 1 ? "" : text.substr(0, static_cast<size_t>(length)).c_str());
 }
 
 // The identifier as a key of the filtered set; null is the empty identifier.
@@ -65,20 +112,25 @@ double OffsetNormalizedValue(double current, double delta)
         value = 0.0;
     return value;
 }
-// A parameter's current value by the first kind it answers, asked in the
-// order float, 32-bit integer, boolean, double, text.
+
+// Asks the object for its parameter count; a failure is traced under the
+// caller's name.
+AAX_Result CountParameters(const AAX_IEffectParameters& effect, const char* caller, int32_t& count)
+{
+    const AAX_Result result = effect.GetNumberOfParameters(&count);
+    if (result != AAX_SUCCESS)
+        AAX_CHostServices::Trace(AAX_eTracePriorityHost_Critical,
+                                 "%s - error getting the number of parameters", caller);
+    return result;
+}
+
+struct ValueKind;
+
+// A parameter's current value, held as the first kind of the table below
+// that the parameter answers; no kind when it answers none.
 struct CurrentValue
 {
-    enum Kind
-    {
-        kNone,
-        kFloat,
-        kInt32,
-        kBool,
-        kDouble,
-        kString
-    };
-    Kind kind = kNone;
+    const ValueKind* kind = nullptr;
     float asFloat = 0.0f;
     int32_t asInt32 = 0;
     bool asBool = false;
@@ -86,19 +138,117 @@ struct CurrentValue
     AAX_CString asString;
 };
 
+// What the controls chunk does with one kind of parameter value: read the
+// parameter's value as the kind, write its entry, set the parameter from
+// the chunk's entry of that name, and compare the value with that entry.
+// Floats and doubles have "d_" entries and compare at float precision,
+// integers and booleans "l_" entries, texts "r_" entries. A stored number
+// that is not finite would pass the taper's bounds unchanged and never
+// compare equal again: the parameter keeps its value instead.
+struct ValueKind
+{
+    bool (*read)(const AAX_IParameter& parameter, CurrentValue& value);
+    void (*write)(AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value);
+    void (*restore)(AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter);
+    bool (*matches)(AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value);
+};
+
+// In the order in which a parameter is asked for its value.
+const ValueKind kValueKinds[] = {
+    {// float
+     [](const AAX_IParameter& parameter, CurrentValue& value)
+     { return parameter.GetValueAsFloat(&value.asFloat); },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     { chunk.AddDouble(name, static_cast<double>(value.asFloat)); },
+     [](AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter)
+     {
+         double stored = 0.0;
+         if (chunk.FindDouble(name, &stored) && std::isfinite(stored))
+             parameter.SetValueWithFloat(static_cast<float>(stored));
+     },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     {
+         double stored = 0.0;
+         return chunk.FindDouble(name, &stored) && static_cast<float>(stored) == value.asFloat;
+     }},
+    {// 32-bit integer
+     [](const AAX_IParameter& parameter, CurrentValue& value)
+     { return parameter.GetValueAsInt32(&value.asInt32); },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     { chunk.AddInt32(name, value.asInt32); },
+     [](AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter)
+     {
+         int32_t stored = 0;
+         if (chunk.FindInt32(name, &stored))
+             parameter.SetValueWithInt32(stored);
+     },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     {
+         int32_t stored = 0;
+         return chunk.FindInt32(name, &stored) && stored == value.asInt32;
+     }},
+    {// boolean
+     [](const AAX_IParameter& parameter, CurrentValue& value)
+     { return parameter.GetValueAsBool(&value.asBool); },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     { chunk.AddInt32(name, value.asBool ? 1 : 0); },
+     [](AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter)
+     {
+         int32_t stored = 0;
+         if (chunk.FindInt32(name, &stored))
+             parameter.SetValueWithBool(stored != 0);
+     },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     {
+         int32_t stored = 0;
+         return chunk.FindInt32(name, &stored) && (stored != 0) == value.asBool;
+     }},
+    {// double
+     [](const AAX_IParameter& parameter, CurrentValue& value)
+     { return parameter.GetValueAsDouble(&value.asDouble); },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     { chunk.AddDouble(name, value.asDouble); },
+     [](AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter)
+     {
+         double stored = 0.0;
+         if (chunk.FindDouble(name, &stored) && std::isfinite(stored))
+             parameter.SetValueWithDouble(stored);
+     },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     {
+         double stored = 0.0;
+         return chunk.FindDouble(name, &stored) &&
+                static_cast<float>(stored) == static_cast<float>(value.asDouble);
+     }},
+    {// text
+     [](const AAX_IParameter& parameter, CurrentValue& value)
+     { return parameter.GetValueAsString(&value.asString); },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     { chunk.AddString(name, value.asString); },
+     [](AAX_CChunkDataParser& chunk, const char* name, AAX_IParameter& parameter)
+     {
+         AAX_CString stored;
+         if (chunk.FindString(name, &stored))
+             parameter.SetValueWithString(stored);
+     },
+     [](AAX_CChunkDataParser& chunk, const char* name, const CurrentValue& value)
+     {
+         AAX_CString stored;
+         return chunk.FindString(name, &stored) && stored == value.asString;
+     }},
+};
+
 CurrentValue ReadCurrentValue(const AAX_IParameter& parameter)
 {
     CurrentValue value;
-    if (parameter.GetValueAsFloat(&value.asFloat))
-        value.kind = CurrentValue::kFloat;
-    else if (parameter.GetValueAsInt32(&value.asInt32))
-        value.kind = CurrentValue::kInt32;
-    else if (parameter.GetValueAsBool(&value.asBool))
-        value.kind = CurrentValue::kBool;
-    else if (parameter.GetValueAsDouble(&value.asDouble))
-        value.kind = CurrentValue::kDouble;
-    else if (parameter.GetValueAsString(&value.asString))
-        value.kind = CurrentValue::kString;
+    for (const ValueKind& kind : kValueKinds)
+    {
+        if (kind.read(parameter, value))
+        {
+            value.kind = &kind;
+            break;
+        }
+    }
     return value;
 }
 } // namespace
@@ -164,13 +314,8 @@ AAX_Result AAX_CEffectParameters::Initialize(IACFUnknown* iController)
             FilterParameterIDOnSave(bypassID.Get());
 
             int32_t numParameters = 0;
-            if (GetNumberOfParameters(&numParameters) != AAX_SUCCESS)
-            {
-                AAX_CHostServices::Trace(
-                    AAX_eTracePriorityHost_Critical,
-                    "AAX_CEffectParameters::Initialize - error getting the number of parameters");
-            }
-            else if (numParameters > 0)
+            if (CountParameters(*this, "AAX_CEffectParameters::Initialize", numParameters) == AAX_SUCCESS &&
+                numParameters > 0)
             {
                 mNumChunkedParameters = numParameters - static_cast<int32_t>(mFilteredParameterIDs.size());
                 AAX_ASSERT_AT(kSourceFile, 137, mNumChunkedParameters >= 0);
@@ -194,17 +339,19 @@ AAX_Result AAX_CEffectParameters::NotificationReceived(AAX_CTypeID inNotificatio
                                                        const void* inNotificationData,
                                                        uint32_t inNotificationDataSize)
 {
-    if (inNotificationType == AAX_eNotificationEvent_ASPreviewState && inNotificationData != nullptr &&
-        inNotificationDataSize >= sizeof(int32_t))
-    {
-        if (AAX_IParameter* preview = mParameterManager.GetParameterByID(AAX_PreviewParameterID))
-        {
-            int32_t state = 0;
-            std::memcpy(&state, inNotificationData, sizeof(state));
-            preview->SetValueWithBool(state != 0);
-        }
-    }
-    return AAX_SUCCESS;
+    if (inNotificationType != AAX_eNotificationEvent_ASPreviewState || inNotificationData == nullptr ||
+        inNotificationDataSize < sizeof(int32_t))
+        return AAX_SUCCESS;
+    int32_t state = 0;
+    std::memcpy(&state, inNotificationData, sizeof(state));
+    return AAX::GuardHostCall("AAX_CEffectParameters::NotificationReceived",
+                              [&]() -> AAX_Result
+                              {
+                                  if (AAX_IParameter* preview =
+                                          mParameterManager.GetParameterByID(AAX_PreviewParameterID))
+                                      preview->SetValueWithBool(state != 0);
+                                  return AAX_SUCCESS;
+                              });
 }
 
 AAX_Result AAX_CEffectParameters::GetNumberOfParameters(int32_t* oNumControls) const
@@ -219,9 +366,15 @@ AAX_Result AAX_CEffectParameters::GetMasterBypassParameter(AAX_IString* oIDStrin
 {
     if (oIDString == nullptr)
         return AAX_ERROR_NULL_ARGUMENT;
-    const bool hasBypass = mParameterManager.GetParameterByID(AAX_MasterBypassParameterID) != nullptr;
-    oIDString->Set(hasBypass ? AAX_MasterBypassParameterID : "");
-    return AAX_SUCCESS;
+    // A look-up by identifier makes the key as a text.
+    return AAX::GuardHostCall("AAX_CEffectParameters::GetMasterBypassParameter",
+                              [&]() -> AAX_Result
+                              {
+                                  const bool hasBypass = mParameterManager.GetParameterByID(
+                                                             AAX_MasterBypassParameterID) != nullptr;
+                                  oIDString->Set(hasBypass ? AAX_MasterBypassParameterID : "");
+                                  return AAX_SUCCESS;
+                              });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID iParameterID,
@@ -230,11 +383,10 @@ AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID iParame
     if (oAutomatable == nullptr)
         return AAX_ERROR_NULL_ARGUMENT;
     *oAutomatable = 0;
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    *oAutomatable = parameter->Automatable() ? 1 : 0;
-    return AAX_SUCCESS;
+    return ReadParameter("AAX_CEffectParameters::GetParameterIsAutomatable", mParameterManager, iParameterID,
+                         oAutomatable,
+                         [](const AAX_IParameter& parameter)
+                         { return static_cast<AAX_CBoolean>(parameter.Automatable() ? 1 : 0); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID iParameterID,
@@ -242,23 +394,29 @@ AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID iParame
 {
     if (oNumSteps == nullptr)
         return AAX_ERROR_NULL_ARGUMENT;
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    const uint32_t numSteps = parameter->GetNumberOfSteps();
-    if (numSteps > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
-        return AAX_ERROR_SIGNED_INT_OVERFLOW;
-    *oNumSteps = static_cast<int32_t>(numSteps);
-    return AAX_SUCCESS;
+    return WithParameter("AAX_CEffectParameters::GetParameterNumberOfSteps", mParameterManager, iParameterID,
+                         [&](const AAX_IParameter& parameter) -> AAX_Result
+                         {
+                             const uint32_t numSteps = parameter.GetNumberOfSteps();
+                             if (numSteps > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+                                 return AAX_ERROR_SIGNED_INT_OVERFLOW;
+                             *oNumSteps = static_cast<int32_t>(numSteps);
+                             return AAX_SUCCESS;
+                         });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterName(AAX_CParamID iParameterID, AAX_IString* oName) const
 {
     if (oName == nullptr)
         return AAX_ERROR_NULL_ARGUMENT;
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    oName->Set(parameter != nullptr ? parameter->Name().Get() : "");
-    return AAX_SUCCESS;
+    return AAX::GuardHostCall("AAX_CEffectParameters::GetParameterName",
+                              [&]() -> AAX_Result
+                              {
+                                  const AAX_IParameter* parameter =
+                                      mParameterManager.GetParameterByID(iParameterID);
+                                  oName->Set(parameter != nullptr ? parameter->Name().Get() : "");
+                                  return AAX_SUCCESS;
+                              });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNameOfLength(AAX_CParamID iParameterID, AAX_IString* oName,
@@ -266,71 +424,47 @@ AAX_Result AAX_CEffectParameters::GetParameterNameOfLength(AAX_CParamID iParamet
 {
     if (oName == nullptr)
         return AAX_ERROR_INVALID_STRING_CONVERSION;
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-    {
-        oName->Set("");
-        return AAX_SUCCESS;
-    }
-
-    // The shortened name's first 255 characters, split into lines.
-    constexpr size_t kMaxNameLength = 255;
-    const std::string name(parameter->ShortenedName(iNameLength).Get());
-    const std::string text = name.substr(0, kMaxNameLength);
-    if (text.empty())
-        return AAX_SUCCESS;
-
-    std::vector<std::string> lines;
-    for (size_t start = 0;;)
-    {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-
-    // The longest line that fits, the first of equal ones.
-    size_t best = 0;
-    for (const std::string& line : lines)
-    {
-        if (line.size() > best && static_cast<int64_t>(line.size()) <= iNameLength)
+    return AAX::GuardHostCall(
+        "AAX_CEffectParameters::GetParameterNameOfLength",
+        [&]() -> AAX_Result
         {
-            oName->Set(line.c_str());
-            best = line.size();
-        }
-    }
-    if (best == 0)
-        oName->Set(iNameLength < 1 ? "" : text.substr(0, static_cast<size_t>(iNameLength)).c_str());
-    return AAX_SUCCESS;
+            const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
+            if (parameter == nullptr)
+                oName->Set("");
+            else
+                SetNameOfLength(parameter->ShortenedName(iNameLength).Get(), iNameLength, *oName);
+            return AAX_SUCCESS;
+        });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID iParameterID,
                                                                      double* oValue) const
 {
-    return ReadParameter(mParameterManager, iParameterID, oValue,
-                         [](const AAX_IParameter& parameter)
-                         { return parameter.GetNormalizedDefaultValue(); });
+    return ReadParameter(
+        "AAX_CEffectParameters::GetParameterDefaultNormalizedValue", mParameterManager, iParameterID, oValue,
+        [](const AAX_IParameter& parameter) { return parameter.GetNormalizedDefaultValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterDefaultNormalizedValue(AAX_CParamID iParameterID, double iValue)
 {
-    return ChangeParameter(mParameterManager, iParameterID,
+    return ChangeParameter("AAX_CEffectParameters::SetParameterDefaultNormalizedValue", mParameterManager,
+                           iParameterID,
                            [&](AAX_IParameter& parameter) { parameter.SetNormalizedDefaultValue(iValue); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID iParameterID,
                                                    AAX_EParameterType* oParameterType) const
 {
-    return ReadParameter(mParameterManager, iParameterID, oParameterType,
-                         [](const AAX_IParameter& parameter) { return parameter.GetType(); });
+    return ReadParameter("AAX_CEffectParameters::GetParameterType", mParameterManager, iParameterID,
+                         oParameterType, [](const AAX_IParameter& parameter) { return parameter.GetType(); });
 }
 
 AAX_Result
 AAX_CEffectParameters::GetParameterOrientation(AAX_CParamID iParameterID,
                                                AAX_EParameterOrientation* oParameterOrientation) const
 {
-    return ReadParameter(mParameterManager, iParameterID, oParameterOrientation,
+    return ReadParameter("AAX_CEffectParameters::GetParameterOrientation", mParameterManager, iParameterID,
+                         oParameterOrientation,
                          [](const AAX_IParameter& parameter) { return parameter.GetOrientation(); });
 }
 
@@ -338,16 +472,26 @@ AAX_Result AAX_CEffectParameters::GetParameter(AAX_CParamID iParameterID, AAX_IP
 {
     if (oParameter == nullptr)
         return AAX_ERROR_NULL_ARGUMENT;
-    *oParameter = mParameterManager.GetParameterByID(iParameterID);
-    return *oParameter != nullptr ? AAX_SUCCESS : AAX_ERROR_INVALID_PARAMETER_ID;
+    *oParameter = nullptr;
+    return WithParameter("AAX_CEffectParameters::GetParameter", mParameterManager, iParameterID,
+                         [&](AAX_IParameter& parameter)
+                         {
+                             *oParameter = &parameter;
+                             return AAX_Result{AAX_SUCCESS};
+                         });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterIndex(AAX_CParamID iParameterID, int32_t* oControlIndex) const
 {
     if (oControlIndex == nullptr)
         return AAX_ERROR_NULL_ARGUMENT;
-    *oControlIndex = mParameterManager.GetParameterIndex(iParameterID);
-    return *oControlIndex < 0 ? AAX_ERROR_INVALID_PARAMETER_ID : AAX_SUCCESS;
+    // The search asks each parameter for its identifier.
+    return AAX::GuardHostCall("AAX_CEffectParameters::GetParameterIndex",
+                              [&]() -> AAX_Result
+                              {
+                                  *oControlIndex = mParameterManager.GetParameterIndex(iParameterID);
+                                  return *oControlIndex < 0 ? AAX_ERROR_INVALID_PARAMETER_ID : AAX_SUCCESS;
+                              });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterIDFromIndex(int32_t iControlIndex,
@@ -355,14 +499,14 @@ AAX_Result AAX_CEffectParameters::GetParameterIDFromIndex(int32_t iControlIndex,
 {
     if (oParameterIDString == nullptr)
         return AAX_ERROR_NULL_ARGUMENT;
-    const AAX_IParameter* parameter = mParameterManager.GetParameter(iControlIndex);
-    if (parameter == nullptr)
-    {
-        oParameterIDString->Set("");
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    }
-    oParameterIDString->Set(parameter->Identifier());
-    return AAX_SUCCESS;
+    return AAX::GuardHostCall(
+        "AAX_CEffectParameters::GetParameterIDFromIndex",
+        [&]() -> AAX_Result
+        {
+            const AAX_IParameter* parameter = mParameterManager.GetParameter(iControlIndex);
+            oParameterIDString->Set(parameter != nullptr ? parameter->Identifier() : "");
+            return parameter != nullptr ? AAX_SUCCESS : AAX_ERROR_INVALID_PARAMETER_ID;
+        });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterValueInfo(AAX_CParamID /*iParameterID*/, int32_t /*iSelector*/,
@@ -378,15 +522,16 @@ AAX_Result AAX_CEffectParameters::GetParameterValueFromString(AAX_CParamID iPara
 {
     if (oValue == nullptr)
         return AAX_ERROR_NULL_ARGUMENT;
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    const AAX_CString text(iValueString.Get());
-    double value = 0.0;
-    if (!parameter->GetNormalizedValueFromString(text, &value))
-        return AAX_ERROR_INVALID_STRING_CONVERSION;
-    *oValue = value;
-    return AAX_SUCCESS;
+    return WithParameter(
+        "AAX_CEffectParameters::GetParameterValueFromString", mParameterManager, iParameterID,
+        [&](const AAX_IParameter& parameter) -> AAX_Result
+        {
+            double value = 0.0;
+            if (!parameter.GetNormalizedValueFromString(AAX_CString(iValueString.Get()), &value))
+                return AAX_ERROR_INVALID_STRING_CONVERSION;
+            *oValue = value;
+            return AAX_SUCCESS;
+        });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID iParameterID, double iValue,
@@ -395,14 +540,16 @@ AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID iPara
 {
     if (oValueString == nullptr)
         return AAX_ERROR_NULL_ARGUMENT;
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    AAX_CString text;
-    if (!parameter->GetStringFromNormalizedValue(iValue, iMaxLength, text))
-        return AAX_ERROR_INVALID_STRING_CONVERSION;
-    oValueString->Set(text.Get());
-    return AAX_SUCCESS;
+    return WithParameter("AAX_CEffectParameters::GetParameterStringFromValue", mParameterManager,
+                         iParameterID,
+                         [&](const AAX_IParameter& parameter) -> AAX_Result
+                         {
+                             AAX_CString text;
+                             if (!parameter.GetStringFromNormalizedValue(iValue, iMaxLength, text))
+                                 return AAX_ERROR_INVALID_STRING_CONVERSION;
+                             oValueString->Set(text.Get());
+                             return AAX_SUCCESS;
+                         });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID iParameterID,
@@ -410,25 +557,28 @@ AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID iParamete
 {
     if (oValueString == nullptr)
         return AAX_ERROR_NULL_ARGUMENT;
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    AAX_CString text;
-    parameter->GetValueString(iMaxLength, &text);
-    oValueString->Set(text.Get());
-    return AAX_SUCCESS;
+    return WithParameter("AAX_CEffectParameters::GetParameterValueString", mParameterManager, iParameterID,
+                         [&](const AAX_IParameter& parameter)
+                         {
+                             AAX_CString text;
+                             parameter.GetValueString(iMaxLength, &text);
+                             oValueString->Set(text.Get());
+                             return AAX_Result{AAX_SUCCESS};
+                         });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID iParameterID,
                                                               double* oValuePtr) const
 {
-    return ReadParameter(mParameterManager, iParameterID, oValuePtr,
+    return ReadParameter("AAX_CEffectParameters::GetParameterNormalizedValue", mParameterManager,
+                         iParameterID, oValuePtr,
                          [](const AAX_IParameter& parameter) { return parameter.GetNormalizedValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID iParameterID, double iValue)
 {
-    return ChangeParameter(mParameterManager, iParameterID,
+    return ChangeParameter("AAX_CEffectParameters::SetParameterNormalizedValue", mParameterManager,
+                           iParameterID,
                            [&](AAX_IParameter& parameter) { parameter.SetNormalizedValue(iValue); });
 }
 
@@ -448,13 +598,13 @@ AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative(AAX_CParamID iP
 
 AAX_Result AAX_CEffectParameters::TouchParameter(AAX_CParamID iParameterID)
 {
-    return ChangeParameter(mParameterManager, iParameterID,
+    return ChangeParameter("AAX_CEffectParameters::TouchParameter", mParameterManager, iParameterID,
                            [](AAX_IParameter& parameter) { parameter.Touch(); });
 }
 
 AAX_Result AAX_CEffectParameters::ReleaseParameter(AAX_CParamID iParameterID)
 {
-    return ChangeParameter(mParameterManager, iParameterID,
+    return ChangeParameter("AAX_CEffectParameters::ReleaseParameter", mParameterManager, iParameterID,
                            [](AAX_IParameter& parameter) { parameter.Release(); });
 }
 
@@ -467,16 +617,20 @@ AAX_Result AAX_CEffectParameters::UpdateParameterTouch(AAX_CParamID /*iParameter
 AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID iParameterID, double iValue,
                                                                  AAX_EUpdateSource /*iSource*/)
 {
-    AAX_IParameter* parameter = mParameterManager.GetParameterByID(iParameterID);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    const double oldValue = parameter->GetNormalizedValue();
-    parameter->UpdateNormalizedValue(iValue);
-    const AAX_Result result = mPacketDispatcher.SetDirty(iParameterID);
-    // Also true when either value is NaN.
-    if (iValue != oldValue)
-        ++mNumPlugInChanges;
-    return result;
+    return WithParameter(
+        "AAX_CEffectParameters::UpdateParameterNormalizedValue", mParameterManager, iParameterID,
+        [&](AAX_IParameter& parameter)
+        {
+            const double oldValue = parameter.GetNormalizedValue();
+            parameter.UpdateNormalizedValue(iValue);
+            const AAX_Result result = mPacketDispatcher.SetDirty(iParameterID);
+            // Also true when either value is NaN. The counter wraps as a
+            // two's-complement one: past the largest value it turns negative,
+            // which GetNumberOfChanges leaves unreported.
+            if (iValue != oldValue)
+                mNumPlugInChanges = static_cast<int32_t>(static_cast<uint32_t>(mNumPlugInChanges) + 1u);
+            return result;
+        });
 }
 
 AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedRelative(AAX_CParamID iParameterID, double iValue)
@@ -646,13 +800,8 @@ void AAX_CEffectParameters::BuildChunkData() const
 {
     mChunkParser.Clear();
     int32_t numParameters = 0;
-    if (GetNumberOfParameters(&numParameters) != AAX_SUCCESS)
-    {
-        AAX_CHostServices::Trace(
-            AAX_eTracePriorityHost_Critical,
-            "AAX_CEffectParameters::BuildChunkData - error getting the number of parameters");
+    if (CountParameters(*this, "AAX_CEffectParameters::BuildChunkData", numParameters) != AAX_SUCCESS)
         return;
-    }
     for (int32_t index = 0; index < numParameters; ++index)
     {
         const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
@@ -660,28 +809,9 @@ void AAX_CEffectParameters::BuildChunkData() const
         if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
             continue;
 
-        const char* name = parameter->Identifier();
         const CurrentValue value = ReadCurrentValue(*parameter);
-        switch (value.kind)
-        {
-        case CurrentValue::kFloat:
-            mChunkParser.AddDouble(name, static_cast<double>(value.asFloat));
-            break;
-        case CurrentValue::kInt32:
-            mChunkParser.AddInt32(name, value.asInt32);
-            break;
-        case CurrentValue::kBool:
-            mChunkParser.AddInt32(name, value.asBool ? 1 : 0);
-            break;
-        case CurrentValue::kDouble:
-            mChunkParser.AddDouble(name, value.asDouble);
-            break;
-        case CurrentValue::kString:
-            mChunkParser.AddString(name, value.asString);
-            break;
-        case CurrentValue::kNone:
-            break;
-        }
+        if (value.kind != nullptr)
+            value.kind->write(mChunkParser, parameter->Identifier(), value);
     }
 }
 
@@ -755,173 +885,81 @@ AAX_Result AAX_CEffectParameters::GetChunk(AAX_CTypeID iChunkID, AAX_SPlugInChun
 
 AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID iChunkID, const AAX_SPlugInChunk* iChunk)
 {
-    return AAX::GuardHostCall(
-        "AAX_CEffectParameters::SetChunk",
-        [&]() -> AAX_Result
-        {
-            if (iChunkID != AAX_ControlsChunkID)
-                return AAX_ERROR_INVALID_CHUNK_ID;
-            if (iChunk == nullptr)
-                return AAX_ERROR_NULL_ARGUMENT;
+    return AAX::GuardHostCall("AAX_CEffectParameters::SetChunk",
+                              [&]() -> AAX_Result
+                              {
+                                  if (iChunkID != AAX_ControlsChunkID)
+                                      return AAX_ERROR_INVALID_CHUNK_ID;
+                                  if (iChunk == nullptr)
+                                      return AAX_ERROR_NULL_ARGUMENT;
 
-            // A damaged chunk is refused whole, before any value is set: what
-            // could be read of it would restore the instance only in part.
-            mChunkParser.LoadChunk(iChunk);
-            if (!mChunkParser.LoadedChunkIsWellFormed())
-                return AAX_ERROR_MALFORMED_CHUNK;
-            int32_t numParameters = 0;
-            const AAX_Result countResult = GetNumberOfParameters(&numParameters);
-            if (countResult != AAX_SUCCESS)
-            {
-                AAX_CHostServices::Trace(
-                    AAX_eTracePriorityHost_Critical,
-                    "AAX_CEffectParameters::SetChunk - error getting the number of parameters");
-                return countResult;
-            }
+                                  // A damaged chunk is refused whole, before any value is set: what
+                                  // could be read of it would restore the instance only in part.
+                                  mChunkParser.LoadChunk(iChunk);
+                                  if (!mChunkParser.LoadedChunkIsWellFormed())
+                                      return AAX_ERROR_MALFORMED_CHUNK;
+                                  int32_t numParameters = 0;
+                                  const AAX_Result countResult = CountParameters(
+                                      *this, "AAX_CEffectParameters::SetChunk", numParameters);
+                                  if (countResult != AAX_SUCCESS)
+                                      return countResult;
 
-            for (int32_t index = 0; index < numParameters; ++index)
-            {
-                AAX_IParameter* parameter = mParameterManager.GetParameter(index);
-                if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
-                    continue;
-
-                const char* name = parameter->Identifier();
-                switch (ReadCurrentValue(*parameter).kind)
-                {
-                case CurrentValue::kFloat:
-                {
-                    double stored = 0.0;
-                    // A value that is not a finite number would pass the taper's
-                    // bounds unchanged, and never compare equal again: the
-                    // parameter keeps its value instead (doubles likewise).
-                    if (mChunkParser.FindDouble(name, &stored) && std::isfinite(stored))
-                        parameter->SetValueWithFloat(static_cast<float>(stored));
-                    break;
-                }
-                case CurrentValue::kInt32:
-                {
-                    int32_t stored = 0;
-                    if (mChunkParser.FindInt32(name, &stored))
-                        parameter->SetValueWithInt32(stored);
-                    break;
-                }
-                case CurrentValue::kBool:
-                {
-                    int32_t stored = 0;
-                    if (mChunkParser.FindInt32(name, &stored))
-                        parameter->SetValueWithBool(stored != 0);
-                    break;
-                }
-                case CurrentValue::kDouble:
-                {
-                    double stored = 0.0;
-                    if (mChunkParser.FindDouble(name, &stored) && std::isfinite(stored))
-                        parameter->SetValueWithDouble(stored);
-                    break;
-                }
-                case CurrentValue::kString:
-                {
-                    AAX_CString stored;
-                    if (mChunkParser.FindString(name, &stored))
-                        parameter->SetValueWithString(stored);
-                    break;
-                }
-                case CurrentValue::kNone:
-                    break;
-                }
-            }
-            return AAX_SUCCESS;
-        });
+                                  for (int32_t index = 0; index < numParameters; ++index)
+                                  {
+                                      AAX_IParameter* parameter = mParameterManager.GetParameter(index);
+                                      if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
+                                          continue;
+                                      if (const ValueKind* kind = ReadCurrentValue(*parameter).kind)
+                                          kind->restore(mChunkParser, parameter->Identifier(), *parameter);
+                                  }
+                                  return AAX_SUCCESS;
+                              });
 }
 
 AAX_Result AAX_CEffectParameters::CompareActiveChunk(const AAX_SPlugInChunk* iChunkP,
                                                      AAX_CBoolean* oIsEqual) const
 {
-    return AAX::GuardHostCall(
-        "AAX_CEffectParameters::CompareActiveChunk",
-        [&]() -> AAX_Result
-        {
-            if (iChunkP == nullptr || oIsEqual == nullptr)
-                return AAX_ERROR_NULL_ARGUMENT;
-            if (iChunkP->fChunkID != AAX_ControlsChunkID)
-            {
-                *oIsEqual = 1;
-                return AAX_SUCCESS;
-            }
+    return AAX::GuardHostCall("AAX_CEffectParameters::CompareActiveChunk",
+                              [&]() -> AAX_Result
+                              {
+                                  if (iChunkP == nullptr || oIsEqual == nullptr)
+                                      return AAX_ERROR_NULL_ARGUMENT;
+                                  if (iChunkP->fChunkID != AAX_ControlsChunkID)
+                                  {
+                                      *oIsEqual = 1;
+                                      return AAX_SUCCESS;
+                                  }
 
-            // A damaged chunk, which SetChunk refuses, never equals the
-            // active values.
-            *oIsEqual = 0;
-            mChunkParser.LoadChunk(iChunkP);
-            if (!mChunkParser.LoadedChunkIsWellFormed())
-                return AAX_SUCCESS;
-            int32_t numParameters = 0;
-            const AAX_Result countResult = GetNumberOfParameters(&numParameters);
-            if (countResult != AAX_SUCCESS)
-            {
-                AAX_CHostServices::Trace(
-                    AAX_eTracePriorityHost_Critical,
-                    "AAX_CEffectParameters::CompareActiveChunk - error getting the number of parameters");
-                return countResult;
-            }
-            if (numParameters <= 0)
-            {
-                *oIsEqual = 1;
-                return AAX_SUCCESS;
-            }
+                                  // A damaged chunk, which SetChunk refuses, never equals the
+                                  // active values.
+                                  *oIsEqual = 0;
+                                  mChunkParser.LoadChunk(iChunkP);
+                                  if (!mChunkParser.LoadedChunkIsWellFormed())
+                                      return AAX_SUCCESS;
+                                  int32_t numParameters = 0;
+                                  const AAX_Result countResult = CountParameters(
+                                      *this, "AAX_CEffectParameters::CompareActiveChunk", numParameters);
+                                  if (countResult != AAX_SUCCESS)
+                                      return countResult;
+                                  if (numParameters <= 0)
+                                  {
+                                      *oIsEqual = 1;
+                                      return AAX_SUCCESS;
+                                  }
 
-            for (int32_t index = 0; index < numParameters; ++index)
-            {
-                const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
-                AAX_ASSERT_AT(kSourceFile, 692, NULL != parameter);
-                if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
-                    continue;
+                                  for (int32_t index = 0; index < numParameters; ++index)
+                                  {
+                                      const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
+                                      AAX_ASSERT_AT(kSourceFile, 692, NULL != parameter);
+                                      if (parameter == nullptr || IsFilteredOnSave(parameter->Identifier()))
+                                          continue;
 
-                const char* name = parameter->Identifier();
-                const CurrentValue value = ReadCurrentValue(*parameter);
-                bool matches = true;
-                switch (value.kind)
-                {
-                case CurrentValue::kFloat:
-                {
-                    double stored = 0.0;
-                    matches =
-                        mChunkParser.FindDouble(name, &stored) && static_cast<float>(stored) == value.asFloat;
-                    break;
-                }
-                case CurrentValue::kInt32:
-                {
-                    int32_t stored = 0;
-                    matches = mChunkParser.FindInt32(name, &stored) && stored == value.asInt32;
-                    break;
-                }
-                case CurrentValue::kBool:
-                {
-                    int32_t stored = 0;
-                    matches = mChunkParser.FindInt32(name, &stored) && (stored != 0) == value.asBool;
-                    break;
-                }
-                case CurrentValue::kDouble:
-                {
-                    // Compared at float precision.
-                    double stored = 0.0;
-                    matches = mChunkParser.FindDouble(name, &stored) &&
-                              static_cast<float>(stored) == static_cast<float>(value.asDouble);
-                    break;
-                }
-                case CurrentValue::kString:
-                {
-                    AAX_CString stored;
-                    matches = mChunkParser.FindString(name, &stored) && stored == value.asString;
-                    break;
-                }
-                case CurrentValue::kNone:
-                    break;
-                }
-                if (!matches)
-                    return AAX_SUCCESS;
-            }
-            *oIsEqual = 1;
-            return AAX_SUCCESS;
-        });
+                                      const CurrentValue value = ReadCurrentValue(*parameter);
+                                      if (value.kind != nullptr &&
+                                          !value.kind->matches(mChunkParser, parameter->Identifier(), value))
+                                          return AAX_SUCCESS;
+                                  }
+                                  *oIsEqual = 1;
+                                  return AAX_SUCCESS;
+                              });
 }

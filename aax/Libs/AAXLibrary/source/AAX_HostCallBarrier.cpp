@@ -33,7 +33,10 @@ AAX_Result AAX::AnswerCaughtException(const char* caller) noexcept
     }
     catch (const AAX::Exception::ResultError& error)
     {
-        return Caught(error.Result(), caller, error.What().c_str());
+        // A call that threw did not succeed, whatever code it carries.
+        const AAX_Result carried = error.Result();
+        return Caught(carried != AAX_SUCCESS ? carried : AAX_ERROR_UNKNOWN_EXCEPTION, caller,
+                      error.What().c_str());
     }
     catch (const AAX::Exception::Any& error)
     {
