@@ -7,7 +7,9 @@
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 BUILD := build
-CMAKE_CONFIGURE = cmake -S . -B $(BUILD)/$(1) -DCMAKE_BUILD_TYPE=$(2) -DCORVALE_SANITIZER=$(3) > /dev/null
+# These builds treat a warning in our own code as an error.
+CMAKE_CONFIGURE = cmake -S . -B $(BUILD)/$(1) -DCMAKE_BUILD_TYPE=$(2) -DCORVALE_SANITIZER=$(3) \
+  -DCORVALE_WERROR=ON > /dev/null
 CTEST = ctest --test-dir $(BUILD)/$(1) --output-on-failure -j $(JOBS) $(2)
 # Window tests need a display; a virtual one is used when there is none.
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
@@ -21,19 +23,19 @@ all: demo
 deps:
 	@tools/install-deps
 
-$(BUILD)/release/.configured: CMakeLists.txt | deps
+$(BUILD)/release/.configured: CMakeLists.txt Makefile | deps
 	$(call CMAKE_CONFIGURE,release,Release,)
 	@touch $@
 
-$(BUILD)/asan/.configured: CMakeLists.txt | deps
+$(BUILD)/asan/.configured: CMakeLists.txt Makefile | deps
 	$(call CMAKE_CONFIGURE,asan,RelWithDebInfo,address)
 	@touch $@
 
-$(BUILD)/tsan/.configured: CMakeLists.txt | deps
+$(BUILD)/tsan/.configured: CMakeLists.txt Makefile | deps
 	$(call CMAKE_CONFIGURE,tsan,RelWithDebInfo,thread)
 	@touch $@
 
-$(BUILD)/fuzz/.configured: CMakeLists.txt | deps
+$(BUILD)/fuzz/.configured: CMakeLists.txt Makefile | deps
 	$(call CMAKE_CONFIGURE,fuzz,RelWithDebInfo,address) -DCORVALE_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 	@touch $@
