@@ -10,7 +10,8 @@ BUILD := build
 # These builds treat a warning in our own code as an error.
 CMAKE_CONFIGURE = cmake -S . -B $(BUILD)/$(1) -DCMAKE_BUILD_TYPE=$(2) -DCORVALE_SANITIZER=$(3) \
   -DCORVALE_WERROR=ON > /dev/null
-CTEST = ctest --test-dir $(BUILD)/$(1) --output-on-failure -j $(JOBS) $(2)
+# A selection of tests that matches none (a renamed suite, a lost label) fails.
+CTEST = ctest --test-dir $(BUILD)/$(1) --output-on-failure --no-tests=error -j $(JOBS) $(2)
 # Window tests need a display; a virtual one is used when there is none.
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
