@@ -48,6 +48,9 @@ demo: deps $(BUILD)/release/.configured
 
 test: test-release test-asan test-tsan test-fuzz bench-smoke
 
+# Here a window test that cannot open the display fails; a plain ctest skips it.
+test-release test-asan test-tsan sessions: export CORVALE_REQUIRE_DISPLAY = 1
+
 test-release: deps $(BUILD)/release/.configured
 	cmake --build $(BUILD)/release -j $(JOBS)
 	$(XVFB) $(call CTEST,release,)
