@@ -3,7 +3,8 @@
 # make bench  - install what is missing, build Release, run the benchmarks
 # make sessions - one long random host session (SESSION_STEPS, SESSION_SEED to replay)
 # make fuzz   - install what is missing, build the fuzz targets (clang-14,
-#               ASan+UBSan) and run each for FUZZ_SECONDS (default 60)
+#               ASan+UBSan) and run each for FUZZ_SECONDS (default 60) on
+#               FUZZ_JOBS processes (default: every core)
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 BUILD := build
@@ -16,6 +17,7 @@ CTEST = ctest --test-dir $(BUILD)/$(1) --output-on-failure --no-tests=error -j $
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(shell nproc)
 
 .PHONY: all deps demo test test-release test-asan test-tsan test-fuzz fuzz fuzz-build bench bench-smoke sessions clean
 
@@ -75,13 +77,21 @@ fuzz-build: deps $(BUILD)/fuzz/.configured
 test-fuzz: fuzz-build
 	$(call CTEST,fuzz,-L fuzz)
 
-# Each target in turn for FUZZ_SECONDS; what a run finds stays under
-# $(BUILD)/fuzz/runs/<target>/ (corpus/ and artifacts/).
+# Each target in turn for FUZZ_SECONDS on FUZZ_JOBS processes (libFuzzer's
+# fork mode); what a run finds stays under $(BUILD)/fuzz/runs/<target>/
+# (corpus/, artifacts/, and the run's log and summary). The summaries of all
+# targets follow the last run; any target that failed fails the whole.
 fuzz: fuzz-build
-	@while read -r name exe corpus dict; do \
-	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
-	  tests/fuzz/run-fuzzer.sh "$$exe" "$$corpus" "$$dict" $(BUILD)/fuzz/runs/$$name $(FUZZ_SECONDS) || exit 1; \
-	done < $(BUILD)/fuzz/tests/fuzz/fuzzers.txt
+	@failed=; while read -r name exe corpus dict; do \
+	  echo "== $$name ($(FUZZ_SECONDS) s, $(FUZZ_JOBS) processes)"; \
+	  tests/fuzz/run-fuzzer.sh "$$exe" "$$corpus" "$$dict" $(BUILD)/fuzz/runs/$$name $(FUZZ_SECONDS) \
+	    -fork=$(FUZZ_JOBS) || failed="$$failed $$name"; \
+	done < $(BUILD)/fuzz/tests/fuzz/fuzzers.txt; \
+	echo "== summary"; \
+	while read -r name rest; do \
+	  cat $(BUILD)/fuzz/runs/$$name/summary.txt 2>/dev/null || echo "$$name: no figures"; \
+	done < $(BUILD)/fuzz/tests/fuzz/fuzzers.txt; \
+	if [ -n "$$failed" ]; then echo "failed:$$failed (inputs in $(BUILD)/fuzz/runs/<target>/artifacts/)"; exit 1; fi
 
 bench: deps $(BUILD)/release/.configured
 	cmake --build $(BUILD)/release -j $(JOBS) --target corvale_bench
