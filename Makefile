@@ -3,16 +3,21 @@
 # make bench  - install what is missing, build Release, run the benchmarks
 # make sessions - one long random host session (SESSION_STEPS, SESSION_SEED to replay)
 # make fuzz   - install what is missing, build the fuzz targets (clang-14,
-#               ASan+UBSan) and run each for FUZZ_SECONDS (default 60)
+#               ASan+UBSan) and run each for FUZZ_SECONDS (default 60) on
+#               FUZZ_JOBS processes (default: every core)
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 BUILD := build
-CMAKE_CONFIGURE = cmake -S . -B $(BUILD)/$(1) -DCMAKE_BUILD_TYPE=$(2) -DCORVALE_SANITIZER=$(3) > /dev/null
-CTEST = ctest --test-dir $(BUILD)/$(1) --output-on-failure -j $(JOBS) $(2)
+# These builds treat a warning in our own code as an error.
+CMAKE_CONFIGURE = cmake -S . -B $(BUILD)/$(1) -DCMAKE_BUILD_TYPE=$(2) -DCORVALE_SANITIZER=$(3) \
+  -DCORVALE_WERROR=ON > /dev/null
+# A selection of tests that matches none (a renamed suite, a lost label) fails.
+CTEST = ctest --test-dir $(BUILD)/$(1) --output-on-failure --no-tests=error -j $(JOBS) $(2)
 # Window tests need a display; a virtual one is used when there is none.
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(shell nproc)
 
 .PHONY: all deps demo test test-release test-asan test-tsan test-fuzz fuzz fuzz-build bench bench-smoke sessions clean
 
@@ -21,19 +26,19 @@ all: demo
 deps:
 	@tools/install-deps
 
-$(BUILD)/release/.configured: CMakeLists.txt | deps
+$(BUILD)/release/.configured: CMakeLists.txt Makefile | deps
 	$(call CMAKE_CONFIGURE,release,Release,)
 	@touch $@
 
-$(BUILD)/asan/.configured: CMakeLists.txt | deps
+$(BUILD)/asan/.configured: CMakeLists.txt Makefile | deps
 	$(call CMAKE_CONFIGURE,asan,RelWithDebInfo,address)
 	@touch $@
 
-$(BUILD)/tsan/.configured: CMakeLists.txt | deps
+$(BUILD)/tsan/.configured: CMakeLists.txt Makefile | deps
 	$(call CMAKE_CONFIGURE,tsan,RelWithDebInfo,thread)
 	@touch $@
 
-$(BUILD)/fuzz/.configured: CMakeLists.txt | deps
+$(BUILD)/fuzz/.configured: CMakeLists.txt Makefile | deps
 	$(call CMAKE_CONFIGURE,fuzz,RelWithDebInfo,address) -DCORVALE_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 	@touch $@
@@ -44,6 +49,9 @@ demo: deps $(BUILD)/release/.configured
 	tools/demo/run-demo $(BUILD)/release $(BUILD)/demo
 
 test: test-release test-asan test-tsan test-fuzz bench-smoke
+
+# Here a window test that cannot open the display fails; a plain ctest skips it.
+test-release test-asan test-tsan sessions: export CORVALE_REQUIRE_DISPLAY = 1
 
 test-release: deps $(BUILD)/release/.configured
 	cmake --build $(BUILD)/release -j $(JOBS)
@@ -69,13 +77,21 @@ fuzz-build: deps $(BUILD)/fuzz/.configured
 test-fuzz: fuzz-build
 	$(call CTEST,fuzz,-L fuzz)
 
-# Each target in turn for FUZZ_SECONDS; what a run finds stays under
-# $(BUILD)/fuzz/runs/<target>/ (corpus/ and artifacts/).
+# Each target in turn for FUZZ_SECONDS on FUZZ_JOBS processes (libFuzzer's
+# fork mode); what a run finds stays under $(BUILD)/fuzz/runs/<target>/
+# (corpus/, artifacts/, and the run's log and summary). The summaries of all
+# targets follow the last run; any target that failed fails the whole.
 fuzz: fuzz-build
-	@while read -r name exe corpus dict; do \
-	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
-	  tests/fuzz/run-fuzzer.sh "$$exe" "$$corpus" "$$dict" $(BUILD)/fuzz/runs/$$name $(FUZZ_SECONDS) || exit 1; \
-	done < $(BUILD)/fuzz/tests/fuzz/fuzzers.txt
+	@failed=; while read -r name exe corpus dict; do \
+	  echo "== $$name ($(FUZZ_SECONDS) s, $(FUZZ_JOBS) processes)"; \
+	  tests/fuzz/run-fuzzer.sh "$$exe" "$$corpus" "$$dict" $(BUILD)/fuzz/runs/$$name $(FUZZ_SECONDS) \
+	    -fork=$(FUZZ_JOBS) || failed="$$failed $$name"; \
+	done < $(BUILD)/fuzz/tests/fuzz/fuzzers.txt; \
+	echo "== summary"; \
+	while read -r name rest; do \
+	  cat $(BUILD)/fuzz/runs/$$name/summary.txt 2>/dev/null || echo "$$name: no figures"; \
+	done < $(BUILD)/fuzz/tests/fuzz/fuzzers.txt; \
+	if [ -n "$$failed" ]; then echo "failed:$$failed (inputs in $(BUILD)/fuzz/runs/<target>/artifacts/)"; exit 1; fi
 
 bench: deps $(BUILD)/release/.configured
 	cmake --build $(BUILD)/release -j $(JOBS) --target corvale_bench

@@ -421,9 +421,10 @@ void TWCorvaleAudioProcessor::processChannels(float* const* channels, int numSam
     // block filter keeps its state in registers, and the six filter runs of
     // a stretch are short enough to overlap in the CPU's pipeline. With
     // snap-to-zero off (processor/CMakeLists.txt) it yields exactly the
-    // samples of one processSample call per sample. The mix and the make-up
-    // gain then follow sample by sample, with the amounts as they stand at
-    // each sample.
+    // samples of one processSample call per sample. The mix is the block's
+    // own, read once by processBlock: a change to it takes effect at the next
+    // block. The make-up gain follows the three clean amounts sample by
+    // sample, as they stand at each sample.
     constexpr int stretch = 16;
     std::array<std::array<float, stretch>, NumChannels> wet;
     std::array<float*, NumChannels> wetPointers;

@@ -1,6 +1,7 @@
 // Hover behaviour with real pointer events: the editor is put on the X
 // display as a window and the pointer is moved and pressed through the XTest
 // extension, so events arrive exactly as a user's would.
+#include "DisplayRequirement.h"
 #include "GuiTestSupport.h"
 
 #include "processor/TWCorvaleAudioProcessor.h"
@@ -42,7 +43,7 @@ protected:
     {
         display = XOpenDisplay(nullptr);
         if (display == nullptr)
-            GTEST_SKIP() << "no X display";
+            CORVALE_END_WITHOUT_DISPLAY("no X display");
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor));
         internWindowManagerAtoms(display);

@@ -38,6 +38,18 @@ inline bool sameEntries(const AAX_CChunkDataParser& a, const AAX_CChunkDataParse
     return true;
 }
 
+// The data the parser writes of its entries; none when it cannot write them.
+inline Bytes entriesWritten(const AAX_CChunkDataParser& entries)
+{
+    const int32_t size = entries.GetChunkDataSize();
+    if (size < 0)
+        return {};
+    corvale::host::SavedChunk written(static_cast<std::size_t>(size));
+    if (entries.GetChunkData(written.record()) != AAX_SUCCESS || written.record()->fSize != size)
+        return {};
+    return written.data();
+}
+
 // The parser alone: what it reads, it writes back the same.
 inline void checkParserRoundTrip(const corvale::host::SavedChunk& chunk)
 {
@@ -48,17 +60,14 @@ inline void checkParserRoundTrip(const corvale::host::SavedChunk& chunk)
         if (read.Entry(i).mDataType == AAX_CChunkDataParser::eDataType_Unknown)
             return; // entries without a type are not written back as read
 
-    const int32_t size = read.GetChunkDataSize();
-    require(size >= 4, "the data size of entries read");
-    corvale::host::SavedChunk written(static_cast<std::size_t>(size));
-    require(read.GetChunkData(written.record()) == AAX_SUCCESS && written.record()->fSize == size,
-            "entries read are written");
+    const Bytes written = entriesWritten(read);
+    require(written.size() >= 4, "entries read are written");
     AAX_CChunkDataParser again;
-    again.LoadChunk(written.record());
+    again.LoadChunk(controlsChunkOf(written.data(), written.size()).record());
     require(sameEntries(read, again), "entries written read back the same");
     require(again.LoadedChunkIsWellFormed(), "entries written load well-formed");
     if (read.LoadedChunkIsWellFormed())
-        require(written.data() == chunk.data(), "a well-formed chunk writes back byte for byte");
+        require(written == chunk.data(), "a well-formed chunk writes back byte for byte");
 }
 
 } // namespace corvale::fuzz

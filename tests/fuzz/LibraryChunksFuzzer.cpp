@@ -8,11 +8,12 @@
 // Invariants checked for every input:
 // - the parser: data it reads into entries of known types writes out again
 //   (GetChunkData) into data that reads back into the same entries;
-// - SetChunk answers success for a chunk the parser loads as well-formed and
-//   AAX_ERROR_MALFORMED_CHUNK for any other, which changes no value;
-//   afterwards every float parameter is finite and within its range; one
-//   that no double entry of its name holds keeps its value, and one that
-//   changed took the (clamped) value of such an entry;
+// - SetChunk answers success or AAX_ERROR_MALFORMED_CHUNK; a chunk it takes
+//   is exactly what the parser's writer writes for the entries read from it
+//   (byte for byte), and one it refuses changes no value; afterwards every
+//   float parameter is finite and within its range; one that no double entry
+//   of its name holds keeps its value, and one that changed took the
+//   (clamped) value of such an entry;
 // - the chunk saved after the restore compares equal with the instance, and
 //   restores, from the start values, to the same values.
 //
@@ -41,6 +42,7 @@ namespace
 using corvale::fuzz::Bytes;
 using corvale::fuzz::checkParserRoundTrip;
 using corvale::fuzz::controlsChunkOf;
+using corvale::fuzz::entriesWritten;
 using corvale::fuzz::require;
 using corvale::host::SavedChunk;
 
@@ -165,11 +167,14 @@ struct Fuzzer
         const AAX_Result result = restoreAny(chunk);
         const Snapshot after = snapshot();
 
+        require(result == AAX_SUCCESS || result == AAX_ERROR_MALFORMED_CHUNK,
+                "SetChunk takes the chunk or refuses it as malformed: " + std::to_string(result));
         AAX_CChunkDataParser entries;
         entries.LoadChunk(chunk.record());
-        require(result == (entries.LoadedChunkIsWellFormed() ? AAX_SUCCESS : AAX_ERROR_MALFORMED_CHUNK),
-                "SetChunk refuses exactly the chunks that are not well-formed: " + std::to_string(result));
-        if (result != AAX_SUCCESS)
+        if (result == AAX_SUCCESS)
+            require(entriesWritten(entries) == chunk.data(),
+                    "a chunk SetChunk takes writes back byte for byte from its entries");
+        else
             require(after == before, "a refused chunk changed values: " + after.describe());
         for (const char* id : floatIDs)
         {

@@ -51,8 +51,13 @@ std::string describe(const Values& values)
     return text;
 }
 
-// Whether the data holds a name as a double entry's: the controls chunk's
-// reader takes any two-character prefix that starts with 'd' for "d_".
+// Whether the data may hold a double entry of that name, which a float
+// parameter's value comes from: "d", one more byte, the name and its zero
+// byte, anywhere in the data. The reader takes an entry's type from the
+// prefix's first letter alone, but a chunk whose prefix is not that letter
+// and '_' is malformed and refused whole; only "d_<name>" at the start of an
+// entry can change the value. This looser test (any second byte, any place)
+// holds for every chunk that can.
 bool holdsDoubleEntry(const std::uint8_t* data, std::size_t size, const std::string& name)
 {
     const std::string text = name + std::string(1, '\0');

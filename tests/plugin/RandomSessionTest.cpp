@@ -8,8 +8,11 @@
 //
 // The seed is printed; CORVALE_SESSION_SEED and CORVALE_SESSION_STEPS replay
 // a session (or run a longer one): the sequence depends on nothing but them
-// and, for the window steps, on whether there is a display (DISPLAY set).
+// and, for the window steps, on whether there is a display (DISPLAY set;
+// without one they are timer steps, and with CORVALE_REQUIRE_DISPLAY set the
+// session fails instead).
 
+#include "DisplayRequirement.h"
 #include "PluginFixture.h"
 
 #include "InstanceView.h"
@@ -760,6 +763,8 @@ protected:
     void runSession(uint64_t seed, uint64_t steps)
     {
         const bool windows = std::getenv("DISPLAY") != nullptr;
+        if (!windows && corvale::test::displayRequired())
+            FAIL() << "no X display for the window steps (CORVALE_REQUIRE_DISPLAY is set)";
         std::printf("session seed %llu, %llu steps%s\n", static_cast<unsigned long long>(seed),
                     static_cast<unsigned long long>(steps), windows ? ", with the window" : "");
         RecordProperty("seed", std::to_string(seed));

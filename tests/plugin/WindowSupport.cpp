@@ -1,5 +1,7 @@
 #include "WindowSupport.h"
 
+#include "DisplayRequirement.h"
+
 #include "AAX_Errors.h"
 
 #include <X11/Xlib.h>
@@ -19,7 +21,7 @@ void PluginWindowFixture::SetUp()
 {
     display = XOpenDisplay(nullptr);
     if (display == nullptr)
-        GTEST_SKIP() << "no X display";
+        CORVALE_END_WITHOUT_DISPLAY("no X display");
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor));
     // The pointer starts away from where the windows open.
