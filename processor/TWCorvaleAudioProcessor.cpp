@@ -208,19 +208,47 @@ double readValueText(const juce::String& text)
     return value;
 }
 
-// True when an element names an attribute twice, which XML does not allow.
-// The framework's parser keeps both, its tree then reads the first and
-// writes the last, and the next save would lose the parameter the first one
-// named. Recursion is bounded by the tags a state text may hold.
-bool repeatsAnAttribute(const juce::XmlElement& element)
+// True when an attribute named "base64:..." declares a block of bytes that
+// its text cannot hold. The framework's tree reads such an attribute as binary
+// data: it takes the number before the first '.' as the block's size and
+// allocates that many bytes before decoding, so a negative or a huge number
+// would fail the allocation or take memory no state needs (and a long run of
+// digits overflows its integer reader). The framework writes the size as
+// plain digits followed by at least as many characters as bytes; anything
+// else is refused.
+bool declaresBase64BeyondItsText(const juce::String& name, const juce::String& value)
+{
+    if (!name.startsWith("base64:"))
+        return false;
+    const int dot = value.indexOfChar('.');
+    if (dot < 0)
+        return false; // the framework keeps the text as it is
+    const juce::String size = value.substring(0, dot);
+    constexpr int maxSizeDigits = 6;
+    return size.isEmpty() || size.length() > maxSizeDigits || !size.containsOnly("0123456789") ||
+           size.getIntValue() > value.length() - dot - 1;
+}
+
+// True when an element, or one inside it, holds an attribute the framework
+// would mishandle: a name given twice, which XML does not allow (the
+// framework's parser keeps both, its tree then reads the first and writes
+// the last, and the next save would lose the parameter the first one named),
+// or binary data declared beyond its text. Recursion is bounded by the tags
+// a state text may hold.
+bool holdsAttributesTheFrameworkMishandles(const juce::XmlElement& element)
 {
     const int count = element.getNumAttributes();
-    for (int i = 1; i < count; ++i)
+    for (int i = 0; i < count; ++i)
+    {
+        const juce::String& name = element.getAttributeName(i);
+        if (declaresBase64BeyondItsText(name, element.getAttributeValue(i)))
+            return true;
         for (int j = 0; j < i; ++j)
-            if (element.getAttributeName(i) == element.getAttributeName(j))
+            if (name == element.getAttributeName(j))
                 return true;
+    }
     for (const auto* child : element.getChildIterator())
-        if (repeatsAnAttribute(*child))
+        if (holdsAttributesTheFrameworkMishandles(*child))
             return true;
     return false;
 }
@@ -502,7 +530,8 @@ void TWCorvaleAudioProcessor::setStateInformation(const void* data, int sizeInBy
         return;
 
     const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName(parameterTreeType.toString()) || repeatsAnAttribute(*xml))
+    if (xml == nullptr || !xml->hasTagName(parameterTreeType.toString()) ||
+        holdsAttributesTheFrameworkMishandles(*xml))
         return;
 
     // A child that gives a parameter a value that is not a finite number is

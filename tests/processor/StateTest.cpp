@@ -151,6 +151,9 @@ TEST(RestoreState, AppliesDocumentsByIdentifier)
          "<PARAMETERS version=\"9\">" + param("other", "5") + "<EXTRA/>" + param("mix", "4") +
              "</PARAMETERS>",
          {10, 20, 30, 4}},
+        {"binary data that its text holds is taken as the framework writes it",
+         document("<EXTRA base64:blob=\"3.AAAA\"/>" + param("mix", "4")),
+         {10, 20, 30, 4}},
         {"a value that is not a number reads as 0", document(param("highClean", "abc")), {10, 20, 0, 40}},
         {"exponents beyond any number: infinity keeps the value, the tiny one is 0",
          document(param("lowClean", "1e99999999999") + param("midClean", "1e-99999999999") +
@@ -225,6 +228,16 @@ TEST(RestoreState, IgnoresBytesThatHoldNoState)
          rawStateBytes("<PARAMETERS><P\xc1\xad id=\"x\"/><PARAM id=\"mix\" value=\"4\"/></PARAMETERS>"),
          {}},
         {"a hexadecimal reference cut by the end of the text", hexReferenceAtTheEnd, withoutZero},
+        // The framework would allocate the declared size before decoding.
+        {"binary data of a negative size",
+         stateBytes(document("<PARAM id=\"highClean\" base64:value=\"-5.AAAA\"/>" + param("mix", "4"))),
+         {}},
+        {"binary data larger than its text",
+         stateBytes(document("<X base64:blob=\"999999.AAAA\"/>" + param("mix", "4"))),
+         {}},
+        {"binary data of a size the framework's reader overflows on",
+         stateBytes(document("<X base64:blob=\"4294967297.AAAA\"/>" + param("mix", "4"))),
+         {}},
         {"a cut UTF-8 sequence",
          rawStateBytes("<PARAMETERS><PARAM id=\"mix\" value=\"4\xc3\"/></PARAMETERS>"),
          {}},
