@@ -135,59 +135,32 @@ struct File
 }
 } // namespace
 
-void writePng(const WindowPixels& pixels, int fd, const std::string& path)
+std::vector<uint8_t> encodePng(const WindowPixels& pixels)
 {
-    struct Output
+    std::vector<png_byte> rgb(pixels.rgb.size() * 3);
+    for (size_t i = 0; i < pixels.rgb.size(); ++i)
     {
-        int fd;
-        std::string error;
-    } output{fd, {}};
-    // Every write is checked as it is made: nothing is buffered past a
-    // failure to be lost at a close.
-    const auto writeAll = [](png_structp png, png_bytep data, png_size_t size)
-    {
-        auto* const out = static_cast<Output*>(png_get_io_ptr(png));
-        while (size > 0)
-        {
-            const ssize_t n = ::write(out->fd, data, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-            {
-                out->error = std::strerror(n < 0 ? errno : EIO);
-                png_error(png, out->error.c_str());
-            }
-            data += n;
-            size -= static_cast<png_size_t>(n);
-        }
-    };
-    std::vector<png_byte> row(static_cast<size_t>(pixels.width) * 3);
-    std::string error;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("cannot write " + path + ": " + error);
+        rgb[3 * i] = static_cast<png_byte>(pixels.rgb[i] >> 16);
+        rgb[3 * i + 1] = static_cast<png_byte>(pixels.rgb[i] >> 8);
+        rgb[3 * i + 2] = static_cast<png_byte>(pixels.rgb[i]);
     }
-    png_set_write_fn(png, &output, writeAll, [](png_structp) {});
-    png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height),
-                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < pixels.height; ++y)
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(pixels.width);
+    image.height = static_cast<png_uint_32>(pixels.height);
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> bytes;
+    if (png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr))
     {
-        for (int32_t x = 0; x < pixels.width; ++x)
+        bytes.resize(size);
+        if (png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr))
         {
-            const uint32_t p = pixels.at(x, y);
-            row[3 * x] = static_cast<png_byte>(p >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(p >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(p);
+            bytes.resize(size);
+            return bytes;
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error(std::string("cannot encode the window as PNG: ") + image.message);
 }
 
 WindowPixels readPng(const std::string& path)

@@ -47,11 +47,10 @@ struct ScreenshotOptions
 // a one-line reason.
 WindowPixels screenshotPlugin(const std::string& path, const ScreenshotOptions& options);
 
-// Writes 8-bit RGB PNG to an open file, whose descriptor stays open, with
-// every write checked; `path` names the file in errors. Throws
-// std::runtime_error when it cannot.
-void writePng(const WindowPixels& pixels, int fd, const std::string& path);
-// Reads a PNG written by writePng (or any 8-bit RGB or RGBA PNG); throws
+// The pixels as an 8-bit RGB PNG file's bytes; throws std::runtime_error
+// when libpng cannot encode them.
+std::vector<uint8_t> encodePng(const WindowPixels& pixels);
+// Reads a PNG written by encodePng (or any 8-bit RGB or RGBA PNG); throws
 // std::runtime_error when it cannot.
 WindowPixels readPng(const std::string& path);
 

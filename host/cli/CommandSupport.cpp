@@ -52,27 +52,6 @@ std::string looseName(const std::string& text)
     return loose;
 }
 
-// A decimal number at the start of the text (spaces around it aside) and
-// the rest of the text without its spaces. The number may have a sign, a
-// point and an exponent; "inf", "nan", hexadecimal and numbers beyond the
-// double range are none.
-std::optional<std::pair<double, std::string>> numberAndRest(const std::string& text)
-{
-    const std::string number = trimmed(text);
-    const char* begin = number.data();
-    const char* const end = begin + number.size();
-    if (begin != end && *begin == '+')
-        ++begin; // from_chars takes a minus sign only
-    const char* first = begin != end && *begin == '-' && begin == number.data() ? begin + 1 : begin;
-    if (first == end || !(std::isdigit(static_cast<unsigned char>(*first)) != 0 || *first == '.'))
-        return std::nullopt;
-    double value = 0.0;
-    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (error != std::errc() || !std::isfinite(value))
-        return std::nullopt;
-    return std::make_pair(value, trimmed(std::string_view(stop, static_cast<size_t>(end - stop))));
-}
-
 std::string numberText(double value)
 {
     char text[32];
@@ -110,6 +89,23 @@ std::string resultText(int32_t result)
     return std::to_string(result) + " (" + name + ")";
 }
 } // namespace
+
+std::optional<std::pair<double, std::string>> numberAndRest(const std::string& text)
+{
+    const std::string number = trimmed(text);
+    const char* begin = number.data();
+    const char* const end = begin + number.size();
+    if (begin != end && *begin == '+')
+        ++begin; // from_chars takes a minus sign only
+    const char* first = begin != end && *begin == '-' && begin == number.data() ? begin + 1 : begin;
+    if (first == end || !(std::isdigit(static_cast<unsigned char>(*first)) != 0 || *first == '.'))
+        return std::nullopt;
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (error != std::errc() || !std::isfinite(value))
+        return std::nullopt;
+    return std::make_pair(value, trimmed(std::string_view(stop, static_cast<size_t>(end - stop))));
+}
 
 std::string loadablePath(const std::string& path)
 {

@@ -7,6 +7,7 @@
 #include "PluginInstance.h"
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,6 +52,12 @@ private:
     Host mHost;
     HostSession mSession;
 };
+
+// A decimal number at the start of the text (spaces around it aside) and
+// the rest of the text without its spaces ("12.5 %" is 12.5 and "%"). The
+// number may have a sign, a point and an exponent; "inf", "nan",
+// hexadecimal and numbers beyond the double range are none.
+std::optional<std::pair<double, std::string>> numberAndRest(const std::string& text);
 
 // A parameter's id or name and a text for it, from "--set NAME=TEXT".
 using Setting = std::pair<std::string, std::string>;

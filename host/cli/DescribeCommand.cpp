@@ -8,9 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
 namespace corvale::host
 {
@@ -230,15 +228,8 @@ std::string valueText(PluginInstance& instance, const std::string& id, double va
 // empty when it has none or is no number.
 std::string unitOf(const std::string& text)
 {
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    if (end == text.c_str())
-        return {};
-    std::string unit(end);
-    const auto notSpace = [](unsigned char c) { return std::isspace(c) == 0; };
-    unit.erase(unit.begin(), std::find_if(unit.begin(), unit.end(), notSpace));
-    unit.erase(std::find_if(unit.rbegin(), unit.rend(), notSpace).base(), unit.end());
-    return unit;
+    const auto number = numberAndRest(text);
+    return number ? number->second : std::string();
 }
 
 std::string rangeText(const Parameter& parameter)

@@ -163,6 +163,14 @@ bool sameFile(const std::string& a, const std::string& b)
     return normalisedPath(a) == normalisedPath(b);
 }
 
+void refuseSameFile(const std::string& outputRole, const std::string& output, const std::string& otherRole,
+                    const std::string& other)
+{
+    if (sameFile(output, other))
+        throw std::runtime_error(outputRole + " " + output + " is the same file as " + otherRole + " " +
+                                 other);
+}
+
 void checkOutputPath(const std::string& path)
 {
     struct stat existing

@@ -22,6 +22,12 @@ std::string writtenPath(const std::string& path);
 // exist (hard and symbolic links count), else the same normalised path.
 bool sameFile(const std::string& a, const std::string& b);
 
+// Throws std::runtime_error ("the output OUT is the same file as the input
+// IN") when an output would replace another file the command uses (see
+// sameFile); `outputRole` and `otherRole` name what each path is for.
+void refuseSameFile(const std::string& outputRole, const std::string& output, const std::string& otherRole,
+                    const std::string& other);
+
 // Throws std::runtime_error ("cannot write PATH: ...") when `path` names an
 // existing directory or another file that is not a regular file.
 void checkOutputPath(const std::string& path);

@@ -137,7 +137,7 @@ void restoreState(PluginInstance& instance, const StateFile& state, const std::s
         // chunk asks for every value as it holds it) would otherwise undo them.
         instance.answerRequests();
         if (result != AAX_SUCCESS)
-            throw std::runtime_error(path + ": the plug-in refused chunk " + chunkIDText(chunk.id) +
+            throw std::runtime_error(path + ": the plug-in refused chunk " + fourCharCodeText(chunk.id) +
                                      " (error " + std::to_string(result) + ")");
     }
 }
@@ -149,7 +149,7 @@ StateFile saveState(PluginInstance& instance)
     {
         const SavedChunk saved = instance.effect().saveChunk(id);
         if (saved.result != AAX_SUCCESS)
-            throw std::runtime_error("the plug-in did not give chunk " + chunkIDText(id) + " (error " +
+            throw std::runtime_error("the plug-in did not give chunk " + fourCharCodeText(id) + " (error " +
                                      std::to_string(saved.result) + ")");
         StateChunk chunk;
         chunk.id = id;
@@ -160,7 +160,7 @@ StateFile saveState(PluginInstance& instance)
         const auto data = saved.data();
         chunk.data.assign(data.begin(), data.end());
         if (chunk.data.size() > kMaxStateChunkData)
-            throw std::runtime_error("chunk " + chunkIDText(id) + " is too large for a state file");
+            throw std::runtime_error("chunk " + fourCharCodeText(id) + " is too large for a state file");
         state.chunks.push_back(std::move(chunk));
     }
     return state;
@@ -209,22 +209,15 @@ void checkPaths(const Arguments& parsed)
     checkOutputPath(parsed.output);
     if (!parsed.save.empty())
         checkOutputPath(parsed.save);
-    const auto refuseSame =
-        [](const char* outputWhat, const std::string& output, const char* otherWhat, const std::string& other)
-    {
-        if (sameFile(output, other))
-            throw std::runtime_error(std::string(outputWhat) + " " + output + " is the same file as " +
-                                     otherWhat + " " + other);
-    };
-    refuseSame("the output", parsed.output, "the input", parsed.input);
-    refuseSame("the output", parsed.output, "the plug-in library", parsed.plugin);
+    refuseSameFile("the output", parsed.output, "the input", parsed.input);
+    refuseSameFile("the output", parsed.output, "the plug-in library", parsed.plugin);
     if (!parsed.load.empty())
-        refuseSame("the output", parsed.output, "the --load file", parsed.load);
+        refuseSameFile("the output", parsed.output, "the --load file", parsed.load);
     if (parsed.save.empty())
         return;
-    refuseSame("the --save file", parsed.save, "the input", parsed.input);
-    refuseSame("the --save file", parsed.save, "the output", parsed.output);
-    refuseSame("the --save file", parsed.save, "the plug-in library", parsed.plugin);
+    refuseSameFile("the --save file", parsed.save, "the input", parsed.input);
+    refuseSameFile("the --save file", parsed.save, "the output", parsed.output);
+    refuseSameFile("the --save file", parsed.save, "the plug-in library", parsed.plugin);
 }
 
 int render(const std::vector<std::string>& args)

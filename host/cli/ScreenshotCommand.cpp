@@ -64,9 +64,7 @@ int screenshot(const std::vector<std::string>& args)
 {
     const Arguments parsed = parse(args);
     checkOutputPath(parsed.output);
-    if (sameFile(parsed.output, parsed.plugin))
-        throw std::runtime_error("the output " + parsed.output + " is the same file as the plug-in library " +
-                                 parsed.plugin);
+    refuseSameFile("the output", parsed.output, "the plug-in library", parsed.plugin);
     const std::string plugin = loadablePath(parsed.plugin);
     ScreenshotOptions options;
     if (!parsed.hover.empty())
@@ -87,7 +85,7 @@ int screenshot(const std::vector<std::string>& args)
     ReplacementFile output(parsed.output);
     const ProcessDisplay display;
     const WindowPixels pixels = screenshotPlugin(plugin, options);
-    writePng(pixels, output.fd(), parsed.output);
+    output.writeAll(encodePng(pixels));
     moveIntoPlace({&output});
     std::printf("%s: the plug-in's window, %d x %d\n", parsed.output.c_str(), pixels.width, pixels.height);
     return 0;

@@ -48,9 +48,5 @@ std::vector<uint8_t> serializeStateFile(const StateFile& state);
 // A four-character code as text: a chunk's id ('elck'), a manufacturer's
 // ('Trnw'), or its hexadecimal value when it has characters that do not print.
 std::string fourCharCodeText(uint32_t code);
-inline std::string chunkIDText(uint32_t id)
-{
-    return fourCharCodeText(id);
-}
 
 } // namespace corvale::host

@@ -157,6 +157,6 @@ TEST(StateFile, MalformedFilesAreRefusedWithTheirReason)
 
 TEST(StateFile, ChunkIdsReadAsTheirCharacters)
 {
-    EXPECT_EQ(chunkIDText(0x656C636B), "'elck'");
-    EXPECT_EQ(chunkIDText(0x00000001), "0x00000001");
+    EXPECT_EQ(fourCharCodeText(0x656C636B), "'elck'");
+    EXPECT_EQ(fourCharCodeText(0x00000001), "0x00000001");
 }
