@@ -230,19 +230,21 @@ std::vector<SavedChunk> PluginInstance::saveChunks() const
     return chunks;
 }
 
+AAX_Result PluginInstance::restoreChunk(const SavedChunk& chunk)
+{
+    const AAX_Result result = mEffect->restoreChunk(chunk.record()->fChunkID, chunk);
+    // The adapter's own chunk asks for every parameter's value as it holds
+    // it, which must not undo the values an earlier chunk asked for.
+    answerRequests();
+    return result;
+}
+
 AAX_Result PluginInstance::restoreChunks(const std::vector<SavedChunk>& chunks)
 {
     AAX_Result result = AAX_SUCCESS;
     for (const auto& chunk : chunks)
-    {
-        const AAX_Result restored = mEffect->restoreChunk(chunk.record()->fChunkID, chunk);
-        // Answered before the next chunk, as a host services requests as they
-        // come: the adapter's own chunk asks for every parameter's value as it
-        // holds it, which must not undo the values an earlier chunk asked for.
-        answerRequests();
-        if (result == AAX_SUCCESS)
+        if (const AAX_Result restored = restoreChunk(chunk); result == AAX_SUCCESS)
             result = restored;
-    }
     return result;
 }
 

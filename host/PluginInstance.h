@@ -83,9 +83,13 @@ public:
     std::vector<AAX_CTypeID> chunkIDs() const;
     // Every chunk the plug-in lists, saved in its order.
     std::vector<SavedChunk> saveChunks() const;
-    // Restores the chunks in order and answers the set-value requests each
-    // one posted before the next is restored. Answers the first failure, or
-    // success.
+    // Restores one chunk (by the id in its record), then answers the
+    // set-value requests it posted, also when it was refused: a host
+    // services requests as they come, so that they are answered before the
+    // next chunk is restored, whose own requests would otherwise undo them.
+    AAX_Result restoreChunk(const SavedChunk& chunk);
+    // Restores the chunks in order, each as restoreChunk does. Answers the
+    // first failure, or success.
     AAX_Result restoreChunks(const std::vector<SavedChunk>& chunks);
     // CompareActiveChunk of one saved chunk; equal is false when it fails.
     AAX_Result compareChunk(const SavedChunk& chunk, bool* equal) const;

@@ -131,12 +131,7 @@ void restoreState(PluginInstance& instance, const StateFile& state, const std::s
         std::copy(chunk.name.begin(), chunk.name.end(), record->fName);
         std::copy(chunk.data.begin(), chunk.data.end(),
                   reinterpret_cast<unsigned char*>(record) + AAX_SPlugInChunkHeaderSize);
-        const AAX_Result result = instance.effect().restoreChunk(chunk.id, saved);
-        // A restored chunk reports its values as set-value requests; they are
-        // answered before the next chunk, whose own requests (the adapter's
-        // chunk asks for every value as it holds it) would otherwise undo them.
-        instance.answerRequests();
-        if (result != AAX_SUCCESS)
+        if (const AAX_Result result = instance.restoreChunk(saved); result != AAX_SUCCESS)
             throw std::runtime_error(path + ": the plug-in refused chunk " + fourCharCodeText(chunk.id) +
                                      " (error " + std::to_string(result) + ")");
     }

@@ -107,17 +107,10 @@ struct Fuzzer
         return values;
     }
 
-    AAX_Result restore(AAX_CTypeID id, const SavedChunk& chunk)
-    {
-        const AAX_Result result = instance().effect().restoreChunk(id, chunk);
-        instance().answerRequests();
-        return result;
-    }
-
     void restoreAll(const std::vector<SavedChunk>& chunks)
     {
         for (std::size_t i = 0; i < chunkIDs.size(); ++i)
-            require(restore(chunkIDs[i], chunks[i]) == AAX_SUCCESS, "a saved chunk restores");
+            require(instance().restoreChunk(chunks[i]) == AAX_SUCCESS, "a saved chunk restores");
     }
 
     void reset()
@@ -183,7 +176,7 @@ struct Fuzzer
 
         reset();
         const Values before = valuesNow();
-        const AAX_Result result = restore(chunkID, chunk);
+        const AAX_Result result = instance().restoreChunk(chunk);
         const Values after = valuesNow();
 
         for (const auto& [id, value] : after)

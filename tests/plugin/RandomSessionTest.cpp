@@ -277,16 +277,10 @@ private:
         if (!carry || !mFailure.empty())
             return;
         mSteps.back() += " with the old one's chunks";
-        // Each chunk's requests are answered before the next chunk, as a host
-        // services them.
         for (const auto& [id, chunk] : chunks)
-        {
-            const AAX_Result result = mInstance->effect().restoreChunk(id, chunk);
-            mInstance->answerRequests();
-            if (result != AAX_SUCCESS)
+            if (const AAX_Result result = mInstance->restoreChunk(chunk); result != AAX_SUCCESS)
                 return fail("restoring " + chunkName(id) + " into the new instance answered " +
                             std::to_string(result));
-        }
         // A value that is not a finite number is not restored: the new
         // instance keeps its default there.
         for (const auto& [id, value] : before)
@@ -526,10 +520,8 @@ private:
             return save();
         const Saved& saved = mPool[mDraw.below(mPool.size())];
         note("restore " + saved.origin);
-        if (const AAX_Result result = mInstance->effect().restoreChunk(saved.id, saved.chunk);
-            result != AAX_SUCCESS)
+        if (const AAX_Result result = mInstance->restoreChunk(saved.chunk); result != AAX_SUCCESS)
             return fail("restoring answered " + std::to_string(result));
-        mInstance->answerRequests();
         // A saved value that is not a finite number is skipped: the
         // parameter keeps what it has.
         for (const auto& [id, value] : saved.values)
@@ -873,8 +865,7 @@ TEST_F(SessionCases, ValuesThatAreNotFiniteNumbersKeepTheAudioFinite)
             const auto other = newInstance(1, 44100.0);
             ASSERT_NE(other, nullptr);
             ASSERT_EQ(other->setNormalized("lowClean", 0.2), AAX_SUCCESS);
-            ASSERT_EQ(other->effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
-            other->answerRequests();
+            ASSERT_EQ(other->restoreChunk(saved), AAX_SUCCESS);
             EXPECT_NEAR(other->normalized("mix"), 0.3, 1e-6);
             EXPECT_NEAR(other->normalized("highClean"), 0.6, 1e-6);
             EXPECT_NEAR(other->normalized("lowClean"), std::isnan(value) ? 0.2 : held, 1e-6);
@@ -935,8 +926,7 @@ TEST_F(SessionCases, TheControlsChunkRestoresValuesExactly)
     ASSERT_NE(other, nullptr);
     for (PluginInstance* into : {instance.get(), other.get()})
     {
-        ASSERT_EQ(into->effect().restoreChunk(kControlsChunk, saved), AAX_SUCCESS);
-        into->answerRequests();
+        ASSERT_EQ(into->restoreChunk(saved), AAX_SUCCESS);
         EXPECT_EQ(into->normalized("midClean"), value);
         AAX_CBoolean equal = 0;
         ASSERT_EQ(into->effect()->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
