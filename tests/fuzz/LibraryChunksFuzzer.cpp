@@ -15,7 +15,13 @@
 //   of its name holds keeps its value, and one that changed took the
 //   (clamped) value of such an entry;
 // - the chunk saved after the restore compares equal with the instance, and
-//   restores, from the start values, to the same values.
+//   restores, from the start values, to the same values;
+// - the input read as values instead (each float parameter's normalised
+//   value but the master bypass's, which the chunk leaves out, and the
+//   int32, bool, double and string parameters' values): the chunk the
+//   library saves of them is taken when fed back, from the start values,
+//   and gives the same values. A good chunk wrongly refused fails here,
+//   where the invariants above only see that a refusal changed nothing.
 //
 // Seeds: CORVALE_FUZZ_WRITE_SEEDS=<dir> corvale_fuzz_library_chunks writes
 // saves of the effect at a few settings and data with an entry of every
@@ -32,6 +38,7 @@
 #include "EffectInstance.h"
 #include "Host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -157,8 +164,59 @@ struct Fuzzer
         seeds.write("every-type", everyType);
     }
 
+    // The input's bytes as values for every parameter, taken in order; what
+    // runs out reads as zeros. A float beyond the range is clamped. A double
+    // that is no finite number is not restored from a chunk (the instance
+    // keeps its own), so none is set.
+    void setValuesFrom(const std::uint8_t* data, std::size_t size)
+    {
+        std::size_t at = 0;
+        const auto take = [&](auto& value)
+        {
+            std::memset(&value, 0, sizeof value);
+            const std::size_t count = std::min(sizeof value, size - at);
+            std::memcpy(&value, data + at, count);
+            at += count;
+        };
+        for (const char* id : floatIDs)
+        {
+            // The master bypass is left out of the chunk, and so out of reset.
+            if (std::strcmp(id, AAX_MasterBypassParameterID) == 0)
+                continue;
+            double value = 0.0;
+            take(value);
+            instance->SetParameterNormalizedValue(id, std::isfinite(value) ? value : 0.5);
+        }
+        instance.answerSetValueRequests();
+        take(int32Parameter->int32Value);
+        std::uint8_t flag = 0;
+        take(flag);
+        boolParameter->boolValue = (flag & 1) != 0;
+        double value = 0.0;
+        take(value);
+        doubleParameter->doubleValue = std::isfinite(value) ? value : 0.5;
+        const auto* text = reinterpret_cast<const char*>(data + at);
+        stringParameter->stringValue.assign(text, std::find(text, text + (size - at), '\0'));
+    }
+
+    void checkOwnChunkRestores(const std::uint8_t* data, std::size_t size)
+    {
+        reset();
+        setValuesFrom(data, size);
+        const Snapshot expected = snapshot();
+        const SavedChunk saved = instance.saveChunk(AAX_ControlsChunkID);
+        require(saved.result == AAX_SUCCESS, "the chunk saves at any values");
+        reset();
+        require(restoreAny(saved) == AAX_SUCCESS,
+                "a chunk the library saved is taken: " + expected.describe());
+        require(snapshot() == expected, "a chunk the library saved restores to other values: " +
+                                            snapshot().describe() + " instead of " + expected.describe());
+    }
+
     void run(const std::uint8_t* data, std::size_t size)
     {
+        checkOwnChunkRestores(data, size);
+
         const SavedChunk chunk = controlsChunkOf(data, size);
         checkParserRoundTrip(chunk);
 
