@@ -62,11 +62,12 @@ test-asan: deps $(BUILD)/asan/.configured
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(XVFB) $(call CTEST,asan,)
 
-# ThreadSanitizer runs the tests labelled "concurrency"; only their programs are built.
-TSAN_TARGETS := corvale_aax_tests corvale_processor_concurrency_tests editor_refresh_test \
-  corvale_plugin_tests corvale_plugin_realtime_tests
+# ThreadSanitizer runs the tests labelled "concurrency". Every program is
+# built, so that no list here has to follow the labels: a suite's tests are
+# known to CTest only once its program is built, and one left unbuilt would
+# silently drop out of the selection.
 test-tsan: deps $(BUILD)/tsan/.configured
-	cmake --build $(BUILD)/tsan -j $(JOBS) --target $(TSAN_TARGETS)
+	cmake --build $(BUILD)/tsan -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  $(XVFB) $(call CTEST,tsan,-L concurrency)
 
