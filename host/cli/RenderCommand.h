@@ -8,8 +8,8 @@ namespace corvale::host
 
 // `render PLUGIN IN.wav OUT.wav [--set NAME=TEXT]... [--bypass] [--block N]
 // [--load FILE] [--save FILE]`, given the arguments after the command's name:
-// renders a mono or stereo WAV file (16- or 24-bit PCM or 32-bit float) through
-// one instance of the plug-in and writes OUT.wav in the input's format.
+// renders a mono or stereo WAV file of any kind WavReader reads (WavFile.h)
+// through one instance of the plug-in and writes OUT.wav in the input's kind.
 // --load restores a state file's chunks before --set and --bypass apply;
 // --save writes the instance's chunks after rendering. Outputs that would
 // replace the input, the plug-in library or each other are refused before

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <unistd.h>
+
 namespace corvale::host
 {
 
@@ -21,23 +23,27 @@ constexpr int32_t kMaxChannels = 2;
 constexpr int32_t kScratchFrames = 4096;
 // A data chunk's size when the writer did not know it.
 constexpr uint32_t kUnknownDataSize = 0xFFFFFFFFu;
+// The largest size a WAV file's 32-bit size fields hold: that of the data
+// chunk, and that of the RIFF chunk (the file after its first 8 bytes).
+constexpr uint64_t kMaxChunkSize = 0xFFFFFFFFu;
 
 struct Encoding
 {
     WavSampleFormat format;
-    int subtype;  // libsndfile's
-    int32_t bits; // of a PCM sample; 0 for floats
+    int subtype;   // libsndfile's
+    int32_t bits;  // of a PCM sample; 0 for floats
+    int32_t bytes; // of a sample in the file
     const char* text;
 };
 
 // In the order of WavSampleFormat.
 constexpr Encoding kEncodings[] = {
-    {WavSampleFormat::Pcm8, SF_FORMAT_PCM_U8, 8, "8-bit PCM"},
-    {WavSampleFormat::Pcm16, SF_FORMAT_PCM_16, 16, "16-bit PCM"},
-    {WavSampleFormat::Pcm24, SF_FORMAT_PCM_24, 24, "24-bit PCM"},
-    {WavSampleFormat::Pcm32, SF_FORMAT_PCM_32, 32, "32-bit PCM"},
-    {WavSampleFormat::Float32, SF_FORMAT_FLOAT, 0, "32-bit float"},
-    {WavSampleFormat::Float64, SF_FORMAT_DOUBLE, 0, "64-bit float"},
+    {WavSampleFormat::Pcm8, SF_FORMAT_PCM_U8, 8, 1, "8-bit PCM"},
+    {WavSampleFormat::Pcm16, SF_FORMAT_PCM_16, 16, 2, "16-bit PCM"},
+    {WavSampleFormat::Pcm24, SF_FORMAT_PCM_24, 24, 3, "24-bit PCM"},
+    {WavSampleFormat::Pcm32, SF_FORMAT_PCM_32, 32, 4, "32-bit PCM"},
+    {WavSampleFormat::Float32, SF_FORMAT_FLOAT, 0, 4, "32-bit float"},
+    {WavSampleFormat::Float64, SF_FORMAT_DOUBLE, 0, 8, "64-bit float"},
 };
 
 static_assert(
@@ -76,8 +82,12 @@ std::string formatName(int format)
     return info.name;
 }
 
-uint32_t le32(const unsigned char* p) noexcept
+// A 32-bit size field in the file's byte order.
+uint32_t size32(const unsigned char* p, bool bigEndian) noexcept
 {
+    if (bigEndian)
+        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+               static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
@@ -85,8 +95,9 @@ uint32_t le32(const unsigned char* p) noexcept
 // libsndfile reads as much of a cut-short data chunk as there is and says
 // nothing; the chunk's declared size is checked against the file here. A
 // size that says "unknown" reaches to the end of the file, as libsndfile
-// reads it.
-void checkDataChunkComplete(const std::string& path)
+// reads it, but it reads no more of it than a data chunk can hold: a file
+// whose audio runs past that is refused rather than cut.
+void checkDataChunk(const std::string& path, bool bigEndian)
 {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     const auto fileSize = static_cast<uint64_t>(static_cast<std::streamoff>(file.tellg()));
@@ -97,13 +108,19 @@ void checkDataChunkComplete(const std::string& path)
         file.seekg(static_cast<std::streamoff>(at));
         if (!file.read(reinterpret_cast<char*>(header), sizeof header))
             break;
-        const uint64_t size = le32(header + 4);
+        const uint64_t size = size32(header + 4, bigEndian);
         if (std::memcmp(header, "data", 4) == 0)
         {
-            if (size != kUnknownDataSize && at + 8 + size > fileSize)
+            const uint64_t held = fileSize - at - 8;
+            if (size != kUnknownDataSize && size > held)
                 throw std::runtime_error(path + ": truncated WAV file: its data chunk claims " +
                                          std::to_string(size) + " bytes, the file holds " +
-                                         std::to_string(fileSize - at - 8));
+                                         std::to_string(held));
+            if (size == kUnknownDataSize && held > kMaxChunkSize)
+                throw std::runtime_error(
+                    path + ": too large for a WAV file: its data chunk of unknown size runs " +
+                    std::to_string(held) + " bytes to the end of the file, more than the " +
+                    std::to_string(kMaxChunkSize) + " bytes (4 GiB) a data chunk can hold");
             return;
         }
         at += 8 + size + (size & 1);
@@ -115,6 +132,28 @@ void closeFile(SNDFILE*& file) noexcept
     if (file != nullptr)
         sf_close(file);
     file = nullptr;
+}
+
+// The most frames a WAV file holds after a header of `headerBytes` (all that
+// libsndfile writes before the audio): its RIFF size counts all but the
+// file's first 8 bytes, with a pad byte after data of an odd length.
+int64_t maxFramesAfter(uint64_t headerBytes, uint64_t frameBytes) noexcept
+{
+    const uint64_t fileBytes = kMaxChunkSize + 8;
+    if (headerBytes >= fileBytes)
+        return 0;
+    const uint64_t room = fileBytes - headerBytes;
+    uint64_t frames = room / frameBytes;
+    if (frames * frameBytes == room && room % 2 == 1)
+        --frames;
+    return static_cast<int64_t>(frames);
+}
+
+std::runtime_error tooLargeError(const std::string& path, int64_t frames, int64_t maxFrames)
+{
+    return std::runtime_error("cannot write " + path + ": " + std::to_string(frames) +
+                              " frames would take it past the 4 GiB a WAV file can hold (" +
+                              std::to_string(maxFrames) + " frames fit)");
 }
 } // namespace
 
@@ -151,7 +190,8 @@ WavReader::WavReader(const std::string& path) : mPath(path)
         if (info.channels < 1 || info.channels > kMaxChannels)
             throw std::runtime_error(path + ": " + std::to_string(info.channels) +
                                      " channels; only mono and stereo are supported");
-        checkDataChunkComplete(path);
+        mInfo.bigEndian = (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
+        checkDataChunk(path, mInfo.bigEndian);
         mInfo.format = encoding->format;
         mInfo.extensible = major == SF_FORMAT_WAVEX;
         for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
@@ -204,37 +244,44 @@ int32_t WavReader::read(float* const* channels, int32_t frames)
 
 // --- WavWriter ---
 
-WavWriter::WavWriter(const std::string& path, const WavInfo& info)
-    : mPath(path), mInfo(info), mShift(shiftOf(info.format))
-{
-    open(-1);
-}
-
 WavWriter::WavWriter(int fd, const std::string& path, const WavInfo& info)
     : mPath(path), mInfo(info), mShift(shiftOf(info.format))
 {
-    open(fd);
-}
-
-void WavWriter::open(int fd)
-{
+    // libsndfile writes the file from the descriptor's position on.
+    const off_t start = lseek(fd, 0, SEEK_CUR);
     SF_INFO sfInfo{};
     sfInfo.channels = mInfo.channels;
     sfInfo.samplerate = mInfo.sampleRate;
-    sfInfo.format = (mInfo.extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | encodingOf(mInfo.format).subtype;
-    mFile =
-        fd >= 0 ? sf_open_fd(fd, SFM_WRITE, &sfInfo, SF_TRUE) : sf_open(mPath.c_str(), SFM_WRITE, &sfInfo);
+    sfInfo.format = (mInfo.extensible && !mInfo.bigEndian ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) |
+                    encodingOf(mInfo.format).subtype | (mInfo.bigEndian ? SF_ENDIAN_BIG : SF_ENDIAN_FILE);
+    mFile = sf_open_fd(fd, SFM_WRITE, &sfInfo, SF_TRUE);
     if (mFile == nullptr)
         throw std::runtime_error("cannot write " + mPath + ": " + sf_strerror(nullptr));
-    // Set before any audio, so that libsndfile writes them ahead of the data.
-    for (const auto& tag : mInfo.tags)
-        if (sf_set_string(mFile, tag.kind, tag.text.c_str()) != SF_ERR_NO_ERROR)
-        {
-            const std::string reason = sf_strerror(mFile);
-            closeFile(mFile);
-            throw std::runtime_error("cannot write " + mPath + ": its tag \"" + tag.text +
-                                     "\" cannot be kept (" + reason + ")");
-        }
+    try
+    {
+        // Set before any audio, so that libsndfile writes them ahead of the data.
+        for (const auto& tag : mInfo.tags)
+            if (sf_set_string(mFile, tag.kind, tag.text.c_str()) != SF_ERR_NO_ERROR)
+                throw std::runtime_error("cannot write " + mPath + ": its tag \"" + tag.text +
+                                         "\" cannot be kept (" + sf_strerror(mFile) + ")");
+        // The header as it will stay, tags included, leaves the descriptor
+        // where the audio begins.
+        sf_command(mFile, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+        const off_t audio = lseek(fd, 0, SEEK_CUR);
+        if (start < 0 || audio < start)
+            throw std::runtime_error("cannot write " + mPath + ": it is not a file that can be positioned");
+        const Encoding& encoding = encodingOf(mInfo.format);
+        mMaxFrames =
+            maxFramesAfter(static_cast<uint64_t>(audio - start),
+                           static_cast<uint64_t>(encoding.bytes) * static_cast<uint64_t>(mInfo.channels));
+        if (mInfo.frames > mMaxFrames)
+            throw tooLargeError(mPath, mInfo.frames, mMaxFrames);
+    }
+    catch (...)
+    {
+        closeFile(mFile);
+        throw;
+    }
 }
 
 WavWriter::~WavWriter()
@@ -252,6 +299,8 @@ void WavWriter::write(const float* const* channels, int32_t frames)
     // The top steps of 32-bit PCM have no float of their own: they read as
     // 1.0, which therefore writes as the top step and is not clipping.
     const double topAsRead = mShift == 0 ? scale : top;
+    if (frames > mMaxFrames - mWritten)
+        throw tooLargeError(mPath, mWritten + frames, mMaxFrames);
     for (int32_t done = 0; done < frames;)
     {
         const int32_t count = std::min(frames - done, kScratchFrames);
@@ -279,6 +328,7 @@ void WavWriter::write(const float* const* channels, int32_t frames)
         if (written != count)
             throw std::runtime_error("cannot write " + mPath + ": " + sf_strerror(mFile));
         done += count;
+        mWritten += count;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "HostSession.h"
 #include "PluginInstance.h"
 #include "StateFile.h"
+#include "WavFile.h"
 
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <filesystem>
@@ -245,6 +247,70 @@ double throughFloat(int format, double sample)
         return sample;
     }
 }
+
+// A WAV file's field of `width` bytes at `at`, in the file's byte order
+// (RIFX: big-endian).
+uint32_t fieldAt(const std::string& bytes, size_t at, size_t width = 4)
+{
+    const bool big = bytes.compare(0, 4, "RIFX") == 0;
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value |= uint32_t{static_cast<unsigned char>(bytes[at + i])} << 8 * (big ? width - 1 - i : i);
+    return value;
+}
+
+// A 16- or 32-bit big-endian field.
+std::string bigEndian(uint32_t value, int bytes)
+{
+    std::string field;
+    for (int i = bytes - 1; i >= 0; --i)
+        field += static_cast<char>(value >> 8 * i & 0xFF);
+    return field;
+}
+
+// Where a WAV file's data chunk starts (its "data" id).
+size_t dataChunkAt(const std::string& bytes)
+{
+    size_t at = 12;
+    while (bytes.compare(at, 4, "data") != 0)
+    {
+        const uint32_t size = fieldAt(bytes, at + 4);
+        at += 8 + size + (size & 1);
+        EXPECT_LT(at + 8, bytes.size());
+    }
+    return at;
+}
+
+// A WAV file as streaming writers leave it: its RIFF and data sizes say
+// "unknown" (0xFFFFFFFF).
+std::string asStreamed(std::string bytes)
+{
+    bytes.replace(4, 4, "\xFF\xFF\xFF\xFF");
+    bytes.replace(dataChunkAt(bytes) + 4, 4, "\xFF\xFF\xFF\xFF");
+    return bytes;
+}
+
+// libsndfile writes RIFX with a plain header only, and reads it with an
+// extensible one: a RIFX file it wrote, its fmt chunk (the first) made
+// WAVE_FORMAT_EXTENSIBLE.
+std::string asRifxExtensible(const std::string& bytes)
+{
+    EXPECT_EQ(bytes.compare(0, 4, "RIFX"), 0);
+    EXPECT_EQ(bytes.compare(12, 4, "fmt "), 0);
+    const uint32_t size = fieldAt(bytes, 16);
+    const uint32_t tag = fieldAt(bytes, 20, 2), channels = fieldAt(bytes, 22, 2),
+                   bits = fieldAt(bytes, 34, 2);
+    // The tag, then channels, rate, bytes a second, block and bits as they were;
+    // valid bits, the speakers, and the encoding's GUID (its tag first).
+    const std::string fmt = bigEndian(0xFFFE, 2) + bytes.substr(22, 14) + bigEndian(22, 2) +
+                            bigEndian(bits, 2) + bigEndian(channels == 1 ? 0x4 : 0x3, 4) + bigEndian(tag, 4) +
+                            bigEndian(0, 2) + bigEndian(0x10, 2) +
+                            std::string("\x80\0\0\xAA\0\x38\x9B\x71", 8);
+    std::string extensible = bytes.substr(0, 16) + bigEndian(static_cast<uint32_t>(fmt.size()), 4) + fmt +
+                             bytes.substr(20 + size + (size & 1));
+    extensible.replace(4, 4, bigEndian(static_cast<uint32_t>(extensible.size() - 8), 4));
+    return extensible;
+}
 } // namespace
 
 // What a child inherits beside its arguments.
@@ -433,6 +499,8 @@ TEST_F(CommandLine, RenderGivesWhatTheHostsInstanceGives)
     EXPECT_EQ(rendered.audio, expected);
 }
 
+// Bypassed, every kind gives its samples back; rendered with settings, the
+// same samples in every header and byte order give the same samples.
 TEST_F(CommandLine, EveryUncompressedKindComesOutAsItWentIn)
 {
     const struct
@@ -444,32 +512,52 @@ TEST_F(CommandLine, EveryUncompressedKindComesOutAsItWentIn)
         {"24-bit PCM", SF_FORMAT_PCM_24},  {"32-bit PCM", SF_FORMAT_PCM_32},
         {"32-bit float", SF_FORMAT_FLOAT}, {"64-bit float", SF_FORMAT_DOUBLE},
     };
+    const struct
+    {
+        const char* what;
+        int format;          // as libsndfile reads the input
+        bool madeExtensible; // written as RIFX, then its header made extensible
+        int rendered;        // as it reads the output
+    } containers[] = {
+        {"", SF_FORMAT_WAV, false, SF_FORMAT_WAV},
+        {", extensible", SF_FORMAT_WAVEX, false, SF_FORMAT_WAVEX},
+        {", RIFX", SF_FORMAT_WAV | SF_ENDIAN_BIG, false, SF_FORMAT_WAV | SF_ENDIAN_BIG},
+        // libsndfile writes no extensible RIFX: it comes out plain.
+        {", RIFX extensible", SF_FORMAT_WAVEX | SF_ENDIAN_BIG, true, SF_FORMAT_WAV | SF_ENDIAN_BIG},
+    };
     uint32_t seed = 0;
-    for (const int container : {SF_FORMAT_WAV, SF_FORMAT_WAVEX})
-        for (const auto& kind : kinds)
-            for (const int channels : {1, 2})
-                for (const int rate : {44100, 96000})
+    for (const auto& kind : kinds)
+        for (const int channels : {1, 2})
+            for (const int rate : {44100, 96000})
+            {
+                const std::vector<double> samples = rawNoise(kind.subtype, 1500 * channels, ++seed);
+                std::vector<double> wetSamples; // the first container's, for the others
+                for (const auto& container : containers)
                 {
-                    const std::string what =
-                        std::string(kind.what) + (container == SF_FORMAT_WAVEX ? ", extensible, " : ", ") +
-                        std::to_string(channels) + " channels, " + std::to_string(rate) + " Hz";
+                    const std::string what = std::string(kind.what) + container.what + ", " +
+                                             std::to_string(channels) + " channels, " + std::to_string(rate) +
+                                             " Hz";
                     RawWav input;
-                    input.info.format = container | kind.subtype;
+                    input.info.format =
+                        (container.madeExtensible ? SF_FORMAT_WAV | SF_ENDIAN_BIG : container.format) |
+                        kind.subtype;
                     input.info.channels = channels;
                     input.info.samplerate = rate;
-                    input.samples = rawNoise(input.info.format, 1500 * channels, ++seed);
+                    input.samples = samples;
                     input.tags = kTags;
                     writeRaw(path("in.wav"), input);
+                    if (container.madeExtensible)
+                        writeText(path("in.wav"), asRifxExtensible(readText(path("in.wav"))));
                     input = readRaw(path("in.wav"));
-                    ASSERT_EQ(input.info.format, container | kind.subtype) << what;
+                    ASSERT_EQ(input.info.format, container.format | kind.subtype) << what;
                     ASSERT_EQ(input.tags.size(), kTags.size()) << what;
+                    ASSERT_EQ(input.samples, samples) << what;
 
-                    const Result result =
-                        run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+                    Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
                     ASSERT_EQ(result.status, 0) << what << ": " << result.err;
                     EXPECT_EQ(result.err, "") << what;
                     const RawWav rendered = readRaw(path("out.wav"));
-                    EXPECT_EQ(rendered.info.format, input.info.format) << what;
+                    EXPECT_EQ(rendered.info.format, container.rendered | kind.subtype) << what;
                     EXPECT_EQ(rendered.info.samplerate, rate) << what;
                     EXPECT_EQ(rendered.info.channels, channels) << what;
                     EXPECT_EQ(rendered.info.frames, input.info.frames) << what;
@@ -483,14 +571,28 @@ TEST_F(CommandLine, EveryUncompressedKindComesOutAsItWentIn)
                             << what << ": the noise has finer steps than floats";
                     }
                     EXPECT_EQ(rendered.samples, expected) << what;
+
+                    result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--set",
+                                  "Low Clean=100", "--set", "mix=40"});
+                    ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+                    const RawWav wet = readRaw(path("out.wav"));
+                    EXPECT_EQ(wet.info.format, container.rendered | kind.subtype) << what;
+                    if (wetSamples.empty())
+                    {
+                        wetSamples = wet.samples;
+                        EXPECT_NE(wetSamples, expected) << what << ": the settings change the audio";
+                    }
+                    EXPECT_EQ(wet.samples, wetSamples) << what;
                 }
+            }
 }
 
 TEST_F(CommandLine, AWavOfUnknownSizeReadsToTheEnd)
 {
     // Streaming writers leave the sizes at 0xFFFFFFFF: the data reach to the
     // end of the file, and a last frame cut short is left out.
-    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT})
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT,
+                             SF_FORMAT_WAV | SF_ENDIAN_BIG | SF_FORMAT_PCM_24})
     {
         RawWav input;
         input.info.format = format;
@@ -501,19 +603,7 @@ TEST_F(CommandLine, AWavOfUnknownSizeReadsToTheEnd)
         writeRaw(path("in.wav"), input);
         input = readRaw(path("in.wav"));
 
-        std::string bytes = readText(path("in.wav"));
-        bytes.replace(4, 4, "\xFF\xFF\xFF\xFF"); // the RIFF size
-        size_t at = 12;
-        while (bytes.compare(at, 4, "data") != 0)
-        {
-            uint32_t size = 0;
-            std::memcpy(&size, bytes.data() + at + 4, sizeof size);
-            at += 8 + size + (size & 1);
-            ASSERT_LT(at + 8, bytes.size());
-        }
-        bytes.replace(at + 4, 4, "\xFF\xFF\xFF\xFF");
-        bytes += "\x01\x02\x03"; // less than a frame
-        writeText(path("in.wav"), bytes);
+        writeText(path("in.wav"), asStreamed(readText(path("in.wav"))) + "\x01\x02\x03"); // less than a frame
 
         const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
         ASSERT_EQ(result.status, 0) << format << ": " << result.err;
@@ -523,6 +613,48 @@ TEST_F(CommandLine, AWavOfUnknownSizeReadsToTheEnd)
         EXPECT_EQ(rendered.tags, input.tags);
         EXPECT_EQ(rendered.samples, input.samples);
     }
+}
+
+// The writer's own guard, whatever its caller said of the frames to come:
+// frames that would take the file past what a WAV file can hold are refused
+// before any of them is read, and the file keeps what was written before.
+// The refused samples cannot be read at all, so a writer that went on would
+// crash rather than write gigabytes.
+TEST_F(CommandLine, TheWavWriterRefusesFramesPastWhatAWavFileCanHold)
+{
+    WavInfo info;
+    info.channels = 2;
+    info.sampleRate = 48000;
+    info.format = WavSampleFormat::Float64; // 16 bytes a frame: 2^28 frames are 4 GiB
+    const Audio audio = noise(2, 1000, 6);
+    const float* readable[] = {audio[0].data(), audio[1].data()};
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* const unreadable = mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(unreadable, MAP_FAILED);
+    const float* refused[] = {static_cast<const float*>(unreadable), static_cast<const float*>(unreadable)};
+    {
+        WavWriter writer(::open(path("out.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), path("out.wav"),
+                         info);
+        writer.write(readable, 1000);
+        try
+        {
+            writer.write(refused, (int32_t{1} << 28) - 1000);
+            ADD_FAILURE() << "4 GiB of audio were taken";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what())
+                          .find("cannot write " + path("out.wav") + ": " + std::to_string(1 << 28) +
+                                " frames would take it past the 4 GiB a WAV file can hold"),
+                      0u)
+                << error.what();
+        }
+        writer.close();
+    }
+    munmap(unreadable, page);
+    const WavContents written = readAudio(path("out.wav"));
+    EXPECT_EQ(written.info.format, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+    EXPECT_EQ(written.audio, audio);
 }
 
 TEST_F(CommandLine, PcmOutputIsClippedAndSaysSo)
@@ -629,6 +761,31 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
     const std::string wholeExtensible = readText(path("x.wav"));
     fs::remove(path("x.wav"));
     writeText(path("cutx.wav"), wholeExtensible.substr(0, wholeExtensible.size() - 1));
+    writeAudio(path("x.wav"), noise(2, 1000, 1), 48000, SF_FORMAT_WAV | SF_ENDIAN_BIG | SF_FORMAT_PCM_24);
+    const std::string wholeRifx = readText(path("x.wav"));
+    fs::remove(path("x.wav"));
+    writeText(path("cutrifx.wav"), wholeRifx.substr(0, wholeRifx.size() - 1000));
+    // Streamed stereo files whose audio (sparse: it takes no disk) runs past
+    // the 0xFFFFFFFF bytes a data chunk can hold, and one that stops short of
+    // them by less than its tags take, which its output cannot hold.
+    const uint64_t maxData = 0xFFFFFFFF;
+    const auto writeStreamed =
+        [&](const std::string& name, int format, const std::map<int, std::string>& tags, uint64_t dataBytes)
+    {
+        RawWav wav;
+        wav.info.format = format;
+        wav.info.channels = 2;
+        wav.info.samplerate = 48000;
+        wav.samples = {0.0, 0.0};
+        wav.tags = tags;
+        writeRaw(path(name), wav);
+        std::string bytes = asStreamed(readText(path(name)));
+        bytes.resize(dataChunkAt(bytes) + 8);
+        writeText(path(name), bytes);
+        fs::resize_file(path(name), bytes.size() + dataBytes);
+    };
+    writeStreamed("huge.wav", SF_FORMAT_WAV | SF_ENDIAN_BIG | SF_FORMAT_PCM_16, {}, maxData + 1);
+    writeStreamed("full.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, kTags, maxData - 128);
     // A RIFF size left unknown says nothing of the data chunk's size.
     writeText(path("cutriff.wav"), "RIFF\xFF\xFF\xFF\xFF" + whole.substr(8, whole.size() - 1008));
     writeText(path("header.wav"), whole.substr(0, 20));
@@ -675,6 +832,20 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         {{"render", kPlugin, path("cutx.wav"), out},
          1,
          "cutx.wav: truncated WAV file: its data chunk claims 8000 bytes, the file holds 7999"},
+        {{"render", kPlugin, path("cutrifx.wav"), out},
+         1,
+         "cutrifx.wav: truncated WAV file: its data chunk claims 6000 bytes, the file holds 5000"},
+        // Refused before any audio: the output cannot grow past 1 MiB.
+        {{"render", kPlugin, path("huge.wav"), out},
+         1,
+         "huge.wav: too large for a WAV file: its data chunk of unknown size runs 4294967296 bytes to the "
+         "end of the file, more than the 4294967295 bytes (4 GiB) a data chunk can hold",
+         {1 << 20}},
+        {{"render", kPlugin, path("full.wav"), out},
+         1,
+         "cannot write " + out + ": " + std::to_string((maxData - 128) / 8) +
+             " frames would take it past the 4 GiB a WAV file can hold",
+         {1 << 20}},
         {{"render", kPlugin, path("ulaw.wav"), out},
          1,
          "ulaw.wav: U-Law is not supported (8-, 16-, 24- or 32-bit PCM, or 32- or 64-bit float)"},
