@@ -8,6 +8,7 @@
 
 #include "HostSession.h"
 #include "PluginInstance.h"
+#include "Screenshot.h"
 #include "StateFile.h"
 
 #include <nlohmann/json.hpp>
@@ -21,12 +22,16 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <poll.h>
 #include <pty.h>
 #include <random>
 #include <set>
+#include <sstream>
 #include <csignal>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -255,6 +260,13 @@ struct Inherited
     rlim_t fileSizeLimit = RLIM_INFINITY;
     // SIGHUP ignored, as under nohup.
     bool hangupIgnored = false;
+    // No $DISPLAY, so that a screenshot starts a display of its own.
+    bool noDisplay = false;
+    // A session of its own (its id the child's), in which all it starts
+    // can be found.
+    bool ownSession = false;
+    // A descriptor for its standard output in place of a file.
+    int standardOutput = -1;
 };
 
 class CommandLine : public ::testing::Test
@@ -283,8 +295,20 @@ protected:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir / ".stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (inherited.standardOutput >= 0)
+            posix_spawn_file_actions_adddup2(&actions, inherited.standardOutput, STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir / ".stdout").c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (inherited.ownSession)
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (!inherited.noDisplay || std::strncmp(*variable, "DISPLAY=", 8) != 0)
+                environment.push_back(*variable);
+        environment.push_back(nullptr);
         if (terminal >= 0)
         {
             posix_spawn_file_actions_adddup2(&actions, terminal, STDERR_FILENO);
@@ -311,7 +335,9 @@ protected:
         if (inherited.hangupIgnored)
             sigaction(SIGHUP, &ignore, &hangup);
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ), 0);
+        EXPECT_EQ(
+            posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environment.data()),
+            0);
         if (inherited.fileSizeLimit != RLIM_INFINITY)
         {
             setrlimit(RLIMIT_FSIZE, &ours);
@@ -319,6 +345,7 @@ protected:
         }
         if (inherited.hangupIgnored)
             sigaction(SIGHUP, &hangup, nullptr);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
@@ -365,23 +392,40 @@ protected:
     // then stops it (SIGSTOP); false when it ended first.
     bool stopWhileRendering(pid_t pid, const std::string& output) const
     {
-        const auto rendering = [&]
-        {
-            for (const auto& name : files())
-                if (name.rfind(output + ".tmp-", 0) == 0)
-                    return true;
-            return false;
-        };
-        while (!rendering())
+        return stopWhen(pid, [&] { return temporaryFileOf(output); });
+    }
+
+    // Waits until `reached` holds for a child that start() made, then stops
+    // it (SIGSTOP), and checks again once it is stopped; false when it ended
+    // first.
+    bool stopWhen(pid_t pid, const std::function<bool()>& reached) const
+    {
+        while (true)
         {
             int status = 0;
-            if (waitpid(pid, &status, WNOHANG) != 0)
+            if (!reached())
+            {
+                if (waitpid(pid, &status, WNOHANG) != 0)
+                    return false;
+                usleep(200);
+                continue;
+            }
+            kill(pid, SIGSTOP);
+            if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status))
                 return false;
-            usleep(1000);
+            if (reached())
+                return true;
+            kill(pid, SIGCONT);
         }
-        kill(pid, SIGSTOP);
-        int status = 0;
-        return waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+    }
+
+    // Whether a temporary file of the output ("NAME.tmp-") is there.
+    bool temporaryFileOf(const std::string& output) const
+    {
+        for (const auto& name : files())
+            if (name.rfind(output + ".tmp-", 0) == 0)
+                return true;
+        return false;
     }
 
     // The names of the files in the test's directory.
@@ -1052,4 +1096,55 @@ TEST_F(CommandLine, ProgressShowsOnATerminalForLongFilesOnly)
     result = runOnTerminal({"render", kPlugin, path("short.wav"), path("out.wav")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
+}
+
+// Standard output that cannot be written fails the command with one line
+// that says why, also when the command did its work (the screenshot stays).
+// A command that prints nothing does not fail, and a closed pipe ends the
+// command by SIGPIPE, as it ends other tools.
+TEST_F(CommandLine, StandardOutputThatCannotBeWrittenIsAFailure)
+{
+    writeAudio(path("in.wav"), noise(1, 1000, 5), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    close(pipeEnds[0]);
+    const int closedPipe = pipeEnds[1];
+    const std::string fullLine = "corvale-host: cannot write standard output: No space left on device\n";
+    const struct
+    {
+        std::vector<std::string> args;
+        int standardOutput;
+        int status;
+        std::string err;
+        bool noDisplay = false;
+    } cases[] = {
+        {{"describe", kPlugin}, full, 1, fullLine},
+        {{"describe", "--json", kPlugin}, full, 1, fullLine},
+        {{"--help"}, full, 1, fullLine},
+        {{"help"}, full, 1, fullLine},
+        {{"--version"}, full, 1, fullLine},
+        {{"describe", "--help"}, full, 1, fullLine},
+        {{"render", "--help"}, full, 1, fullLine},
+        {{"screenshot", "--help"}, full, 1, fullLine},
+        {{"screenshot", kPlugin, path("shot.png")}, full, 1, fullLine, true},
+        {{"render", kPlugin, path("in.wav"), path("out.wav")}, full, 0, ""},
+        {{"describe", kPlugin}, closedPipe, 128 + SIGPIPE, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what =
+            ::testing::PrintToString(c.args) + (c.standardOutput == full ? "" : " | closed");
+        Inherited inherited;
+        inherited.standardOutput = c.standardOutput;
+        inherited.noDisplay = c.noDisplay;
+        const Result result = run(c.args, inherited);
+        EXPECT_EQ(result.status, c.status) << what << "\n" << result.err;
+        EXPECT_EQ(result.err, c.err) << what;
+    }
+    close(full);
+    close(closedPipe);
+    EXPECT_EQ(readPng(path("shot.png")).width, 700);
+    EXPECT_EQ(readAudio(path("out.wav")).info.frames, 1000);
 }
