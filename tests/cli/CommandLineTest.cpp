@@ -1148,3 +1148,251 @@ TEST_F(CommandLine, StandardOutputThatCannotBeWrittenIsAFailure)
     EXPECT_EQ(readPng(path("shot.png")).width, 700);
     EXPECT_EQ(readAudio(path("out.wav")).info.frames, 1000);
 }
+
+namespace
+{
+// A process as /proc shows it.
+struct ProcessEntry
+{
+    pid_t pid;
+    char state;
+    std::string name;
+};
+
+// The processes, zombies included, in a session.
+std::vector<ProcessEntry> sessionProcesses(pid_t session)
+{
+    std::vector<ProcessEntry> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error))
+    {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = readText(entry.path() / "stat");
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue; // gone meanwhile
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        long parent = 0, group = 0, inSession = 0;
+        fields >> state >> parent >> group >> inSession;
+        if (inSession == session)
+            found.push_back({std::stoi(pid), state, stat.substr(open + 1, close - open - 1)});
+    }
+    return found;
+}
+
+std::string listed(const std::vector<ProcessEntry>& processes)
+{
+    std::string text;
+    for (const auto& process : processes)
+        text += " " + process.name + " (" + std::to_string(process.pid) + ", " + process.state + ")";
+    return text;
+}
+
+// The threads of a process.
+std::vector<pid_t> threadsOf(pid_t pid)
+{
+    std::vector<pid_t> threads;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        threads.push_back(std::stoi(entry.path().filename().string()));
+    return threads;
+}
+
+// The inodes of the sockets a process holds open.
+std::set<std::string> socketsOf(pid_t pid)
+{
+    std::set<std::string> inodes;
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    {
+        const std::string target = fs::read_symlink(fd.path(), error).string();
+        if (target.rfind("socket:[", 0) == 0)
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    return inodes;
+}
+
+// The bound Unix sockets of the system that are in the file system: path by
+// socket inode.
+std::map<std::string, std::string> unixSocketPaths()
+{
+    std::map<std::string, std::string> paths;
+    std::istringstream table(readText("/proc/net/unix"));
+    std::string line;
+    std::getline(table, line); // the header
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, inode, path;
+        fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path;
+        if (!path.empty() && path.front() == '/')
+            paths[inode] = path;
+    }
+    return paths;
+}
+
+// The sockets of the X servers in a session, by their paths.
+std::vector<std::string> displaySockets(pid_t session)
+{
+    const auto bound = unixSocketPaths();
+    std::vector<std::string> paths;
+    for (const auto& process : sessionProcesses(session))
+        if (process.name == "Xvfb")
+            for (const auto& inode : socketsOf(process.pid))
+                if (const auto found = bound.find(inode); found != bound.end())
+                    paths.push_back(found->second);
+    return paths;
+}
+
+// What an X server that was ended by force leaves of a display: its socket
+// with no server behind it, and its lock file (/tmp/.X<n>-lock, where a
+// server makes one) naming a process that is gone. A display taken by
+// another server since is none of these.
+std::vector<std::string> leftOfDisplays(const std::vector<std::string>& sockets)
+{
+    std::set<std::string> served;
+    for (const auto& [inode, path] : unixSocketPaths())
+        served.insert(path);
+    std::vector<std::string> left;
+    for (const auto& socket : sockets)
+    {
+        if (fs::exists(socket) && served.count(socket) == 0)
+            left.push_back(socket);
+        const std::string number = socket.substr(socket.rfind('X') + 1);
+        const std::string lock = "/tmp/.X" + number + "-lock";
+        const std::string owner = readText(lock);
+        if (!owner.empty() && kill(static_cast<pid_t>(std::atol(owner.c_str())), 0) != 0)
+            left.push_back(lock);
+    }
+    return left;
+}
+} // namespace
+
+// An interrupt at any moment of a screenshot without a display removes the
+// temporary PNG, ends the display the command started and waits for it, and
+// ends the command as the signal does; so does one that a thread other than
+// the main thread takes. The command runs in a session of its own, where
+// anything it leaves running would be found.
+TEST_F(CommandLine, InterruptsEndAScreenshotAndTheDisplayItStarted)
+{
+    const std::set<std::string> before = files();
+    Inherited inherited;
+    inherited.noDisplay = true;
+    inherited.ownSession = true;
+    const struct
+    {
+        const char* what;
+        std::function<bool(pid_t)> reached;
+    } moments[] = {
+        {"once the temporary PNG exists", [&](pid_t) { return temporaryFileOf("out.png"); }},
+        {"once Xvfb runs",
+         [](pid_t pid)
+         {
+             const auto processes = sessionProcesses(pid);
+             return std::any_of(processes.begin(), processes.end(),
+                                [](const ProcessEntry& process) { return process.name == "Xvfb"; });
+         }},
+        {"once connected to the display", [](pid_t pid) { return !socketsOf(pid).empty(); }},
+        {"once the window is open (the plug-in runs a thread)",
+         [](pid_t pid) { return threadsOf(pid).size() > 1; }},
+    };
+    struct Case
+    {
+        size_t moment;
+        int signal;
+        bool toAnotherThread;
+    };
+    std::vector<Case> cases;
+    for (size_t moment = 0; moment < std::size(moments); ++moment)
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            cases.push_back({moment, signal, false});
+    cases.push_back({std::size(moments) - 1, SIGTERM, true});
+
+    for (const auto& c : cases)
+    {
+        const std::string what = std::string(strsignal(c.signal)) + " " + moments[c.moment].what +
+                                 (c.toAnotherThread ? ", to another thread" : "");
+        const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
+        ASSERT_TRUE(stopWhen(pid, [&] { return moments[c.moment].reached(pid); }))
+            << what << ": the screenshot ended before it was stopped";
+        const std::vector<std::string> sockets = displaySockets(pid);
+        if (c.toAnotherThread)
+        {
+            const auto threads = threadsOf(pid);
+            const auto other =
+                std::find_if(threads.begin(), threads.end(), [&](pid_t tid) { return tid != pid; });
+            ASSERT_NE(other, threads.end()) << what;
+            EXPECT_EQ(tgkill(pid, *other, c.signal), 0) << what;
+        }
+        else
+            kill(pid, c.signal);
+        kill(pid, SIGCONT);
+        const Result result = finish(pid);
+        EXPECT_EQ(result.status, 128 + c.signal) << what << "\n" << result.err;
+        EXPECT_EQ(files(), before) << what;
+        const auto left = sessionProcesses(pid);
+        EXPECT_TRUE(left.empty()) << what << ", left running:" << listed(left);
+        EXPECT_EQ(leftOfDisplays(sockets), std::vector<std::string>{}) << what;
+    }
+}
+
+// A screenshot that fails after its display started ends the display too.
+TEST_F(CommandLine, AFailedScreenshotEndsTheDisplayItStarted)
+{
+    writeText(path("text.aaxdll"), "not a library");
+    const std::set<std::string> before = files();
+    Inherited inherited;
+    inherited.noDisplay = true;
+    inherited.ownSession = true;
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"screenshot", kPlugin, path("out.png"), "--set", "Volume=5"}, "unknown parameter \"Volume\""},
+        {{"screenshot", kPlugin, path("out.png"), "--set", "Mix=loud"}, "Mix cannot be set to \"loud\""},
+        {{"screenshot", path("text.aaxdll"), path("out.png")}, "cannot load"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = ::testing::PrintToString(c.args);
+        const pid_t pid = start(c.args, inherited);
+        const Result result = finish(pid);
+        EXPECT_EQ(result.status, 1) << what;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << what << "\n" << result.err;
+        const auto left = sessionProcesses(pid);
+        EXPECT_TRUE(left.empty()) << what << ", left running:" << listed(left);
+        EXPECT_EQ(files(), before) << what;
+    }
+}
+
+// Killed outright (SIGKILL, or a crash), the command cannot clean up, but
+// the display it started ends by itself once the command's connections to
+// it are gone. (Its temporary PNG stays.)
+TEST_F(CommandLine, TheDisplayOfAKilledScreenshotEndsByItself)
+{
+    Inherited inherited;
+    inherited.noDisplay = true;
+    inherited.ownSession = true;
+    const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
+    ASSERT_TRUE(stopWhen(pid, [&] { return !socketsOf(pid).empty(); }))
+        << "the screenshot ended before it was stopped";
+    const auto processes = sessionProcesses(pid);
+    const auto server = std::find_if(processes.begin(), processes.end(),
+                                     [](const ProcessEntry& process) { return process.name == "Xvfb"; });
+    ASSERT_NE(server, processes.end()) << listed(processes);
+    // The server is no child of the test's: a pidfd tells when it ends.
+    const int serverEnded = static_cast<int>(syscall(SYS_pidfd_open, server->pid, 0));
+    ASSERT_GE(serverEnded, 0) << std::strerror(errno);
+    const std::vector<std::string> sockets = displaySockets(pid);
+    kill(pid, SIGKILL);
+    EXPECT_EQ(finish(pid).status, 128 + SIGKILL);
+    // A minute only stops the test from hanging: the server ends at once.
+    pollfd ended{serverEnded, POLLIN, 0};
+    EXPECT_EQ(poll(&ended, 1, 60000), 1) << "Xvfb still runs after the command was killed";
+    close(serverEnded);
+    EXPECT_EQ(leftOfDisplays(sockets), std::vector<std::string>{});
+}
