@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <random>
@@ -1151,6 +1152,21 @@ TEST_F(CommandLine, StandardOutputThatCannotBeWrittenIsAFailure)
 
 namespace
 {
+// A file of /proc, which is gone, or cannot be read, when its process is.
+std::string procText(const std::string& path)
+{
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return n < 0 ? std::string() : text;
+}
+
 // A process as /proc shows it.
 struct ProcessEntry
 {
@@ -1169,7 +1185,7 @@ std::vector<ProcessEntry> sessionProcesses(pid_t session)
         const std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const std::string stat = readText(entry.path() / "stat");
+        const std::string stat = procText(entry.path() / "stat");
         const size_t open = stat.find('('), close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos)
             continue; // gone meanwhile
@@ -1220,7 +1236,7 @@ std::set<std::string> socketsOf(pid_t pid)
 std::map<std::string, std::string> unixSocketPaths()
 {
     std::map<std::string, std::string> paths;
-    std::istringstream table(readText("/proc/net/unix"));
+    std::istringstream table(procText("/proc/net/unix"));
     std::string line;
     std::getline(table, line); // the header
     while (std::getline(table, line))
@@ -1234,40 +1250,91 @@ std::map<std::string, std::string> unixSocketPaths()
     return paths;
 }
 
-// The sockets of the X servers in a session, by their paths.
-std::vector<std::string> displaySockets(pid_t session)
+// Waits until a process that need not be the test's child has ended; a
+// minute only keeps a test from hanging.
+bool waitUntilEnded(pid_t pid)
+{
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (ended < 0)
+        return errno == ESRCH;
+    pollfd readable{ended, POLLIN, 0};
+    const bool done = poll(&readable, 1, 60000) == 1;
+    close(ended);
+    return done;
+}
+
+// What remains of a session whose first process has ended: an X server, even
+// one that has ended and is not waited for (the command waits for its own),
+// and any process still running once those that end by themselves have (the
+// plug-in's framework asks gsettings for the desktop's theme). A process
+// that has ended is waited for by the system's init, or not at all in some
+// containers.
+std::vector<ProcessEntry> leftOfSession(pid_t session)
+{
+    for (const auto& process : sessionProcesses(session))
+        if (process.name != "Xvfb" && process.state != 'Z')
+            waitUntilEnded(process.pid);
+    std::vector<ProcessEntry> left;
+    for (const auto& process : sessionProcesses(session))
+        if (process.name == "Xvfb" || process.state != 'Z')
+            left.push_back(process);
+    return left;
+}
+
+// A file as it is now: another file made at its path since is not the same.
+struct FileIdentity
+{
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+
+    static std::optional<FileIdentity> of(const std::string& path)
+    {
+        struct stat status
+        {
+        };
+        if (::stat(path.c_str(), &status) != 0)
+            return std::nullopt;
+        return FileIdentity{path, status.st_dev, status.st_ino, status.st_ctim};
+    }
+    bool stillThere() const
+    {
+        const auto now = of(path);
+        return now && now->device == device && now->inode == inode && now->changed.tv_sec == changed.tv_sec &&
+               now->changed.tv_nsec == changed.tv_nsec;
+    }
+};
+
+// The files of the displays that the X servers in a session serve: their
+// sockets, and their lock files (/tmp/.X<n>-lock) where a server makes one.
+std::vector<FileIdentity> displayFiles(pid_t session)
 {
     const auto bound = unixSocketPaths();
-    std::vector<std::string> paths;
+    std::vector<FileIdentity> files;
     for (const auto& process : sessionProcesses(session))
         if (process.name == "Xvfb")
             for (const auto& inode : socketsOf(process.pid))
                 if (const auto found = bound.find(inode); found != bound.end())
-                    paths.push_back(found->second);
-    return paths;
+                {
+                    const std::string& socket = found->second;
+                    const std::string lock = "/tmp/.X" + socket.substr(socket.rfind('X') + 1) + "-lock";
+                    for (const auto& path : {socket, lock})
+                        if (auto identity = FileIdentity::of(path))
+                            files.push_back(*identity);
+                }
+    return files;
 }
 
-// What an X server that was ended by force leaves of a display: its socket
-// with no server behind it, and its lock file (/tmp/.X<n>-lock, where a
-// server makes one) naming a process that is gone. A display taken by
-// another server since is none of these.
-std::vector<std::string> leftOfDisplays(const std::vector<std::string>& sockets)
+// The display files that are still there: a server ended by force leaves
+// them.
+std::vector<std::string> stillThere(const std::vector<FileIdentity>& files)
 {
-    std::set<std::string> served;
-    for (const auto& [inode, path] : unixSocketPaths())
-        served.insert(path);
-    std::vector<std::string> left;
-    for (const auto& socket : sockets)
-    {
-        if (fs::exists(socket) && served.count(socket) == 0)
-            left.push_back(socket);
-        const std::string number = socket.substr(socket.rfind('X') + 1);
-        const std::string lock = "/tmp/.X" + number + "-lock";
-        const std::string owner = readText(lock);
-        if (!owner.empty() && kill(static_cast<pid_t>(std::atol(owner.c_str())), 0) != 0)
-            left.push_back(lock);
-    }
-    return left;
+    std::vector<std::string> paths;
+    for (const auto& file : files)
+        if (file.stillThere())
+            paths.push_back(file.path);
+    return paths;
 }
 } // namespace
 
@@ -1318,7 +1385,7 @@ TEST_F(CommandLine, InterruptsEndAScreenshotAndTheDisplayItStarted)
         const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
         ASSERT_TRUE(stopWhen(pid, [&] { return moments[c.moment].reached(pid); }))
             << what << ": the screenshot ended before it was stopped";
-        const std::vector<std::string> sockets = displaySockets(pid);
+        const std::vector<FileIdentity> display = displayFiles(pid);
         if (c.toAnotherThread)
         {
             const auto threads = threadsOf(pid);
@@ -1333,9 +1400,9 @@ TEST_F(CommandLine, InterruptsEndAScreenshotAndTheDisplayItStarted)
         const Result result = finish(pid);
         EXPECT_EQ(result.status, 128 + c.signal) << what << "\n" << result.err;
         EXPECT_EQ(files(), before) << what;
-        const auto left = sessionProcesses(pid);
-        EXPECT_TRUE(left.empty()) << what << ", left running:" << listed(left);
-        EXPECT_EQ(leftOfDisplays(sockets), std::vector<std::string>{}) << what;
+        const auto left = leftOfSession(pid);
+        EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
+        EXPECT_EQ(stillThere(display), std::vector<std::string>{}) << what;
     }
 }
 
@@ -1363,8 +1430,8 @@ TEST_F(CommandLine, AFailedScreenshotEndsTheDisplayItStarted)
         const Result result = finish(pid);
         EXPECT_EQ(result.status, 1) << what;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << what << "\n" << result.err;
-        const auto left = sessionProcesses(pid);
-        EXPECT_TRUE(left.empty()) << what << ", left running:" << listed(left);
+        const auto left = leftOfSession(pid);
+        EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
         EXPECT_EQ(files(), before) << what;
     }
 }
@@ -1384,15 +1451,9 @@ TEST_F(CommandLine, TheDisplayOfAKilledScreenshotEndsByItself)
     const auto server = std::find_if(processes.begin(), processes.end(),
                                      [](const ProcessEntry& process) { return process.name == "Xvfb"; });
     ASSERT_NE(server, processes.end()) << listed(processes);
-    // The server is no child of the test's: a pidfd tells when it ends.
-    const int serverEnded = static_cast<int>(syscall(SYS_pidfd_open, server->pid, 0));
-    ASSERT_GE(serverEnded, 0) << std::strerror(errno);
-    const std::vector<std::string> sockets = displaySockets(pid);
+    const std::vector<FileIdentity> display = displayFiles(pid);
     kill(pid, SIGKILL);
     EXPECT_EQ(finish(pid).status, 128 + SIGKILL);
-    // A minute only stops the test from hanging: the server ends at once.
-    pollfd ended{serverEnded, POLLIN, 0};
-    EXPECT_EQ(poll(&ended, 1, 60000), 1) << "Xvfb still runs after the command was killed";
-    close(serverEnded);
-    EXPECT_EQ(leftOfDisplays(sockets), std::vector<std::string>{});
+    EXPECT_TRUE(waitUntilEnded(server->pid)) << "Xvfb still runs after the command was killed";
+    EXPECT_EQ(stillThere(display), std::vector<std::string>{});
 }
