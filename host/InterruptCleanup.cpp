@@ -23,9 +23,13 @@ volatile std::sig_atomic_t sChildUsed[kChildSlots]{};
 
 void onInterrupt(int signal)
 {
-    // The main thread's id is the process's. Passing the signal on, rather
-    // than blocking the interrupts in every other thread, holds for threads
-    // the plug-in starts at any time, whatever signal mask they start with.
+    // Another thread (one the plug-in started) passes the signal on to the
+    // main thread, whose id is the process's, and goes on: so the cleanup
+    // and the end happen on the main thread, and wait while it holds the
+    // interrupts off, whichever thread the system hands the signal to.
+    // Blocking the interrupts in the other threads instead would hold only
+    // for threads started while they were blocked, not for those the
+    // plug-in starts later, with whatever mask it has then.
     if (gettid() != getpid())
     {
         const int error = errno;

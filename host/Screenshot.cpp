@@ -35,8 +35,10 @@ ProcessDisplay::ProcessDisplay()
         return;
 
     // Xvfb picks a free display and writes its number to the pipe, whose
-    // end it gets as descriptor 3: duplicated first, as the pipe may have
-    // taken one of the standard descriptors, and without close-on-exec.
+    // end it gets as descriptor 3: duplicated before the standard
+    // descriptors are opened, as the pipe may have taken one of them, and
+    // so without close-on-exec (posix_spawn clears it also when the end is
+    // descriptor 3 already).
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot start Xvfb: " + std::string(std::strerror(errno)));
@@ -81,8 +83,10 @@ ProcessDisplay::ProcessDisplay()
         throw std::runtime_error("cannot start Xvfb: " + std::string(std::strerror(spawned)));
     }
 
-    std::string number;
-    while (true)
+    // Nothing that can throw until the server is connected to, or ended.
+    char name[16] = ":";
+    size_t length = 1;
+    while (length + 1 < sizeof name)
     {
         char c = 0;
         const ssize_t n = read(fds[0], &c, 1);
@@ -90,18 +94,17 @@ ProcessDisplay::ProcessDisplay()
             continue;
         if (n != 1 || c == '\n')
             break;
-        number += c;
+        name[length++] = c;
     }
     close(fds[0]);
-    const std::string name = ":" + number;
-    if (!number.empty())
-        mConnection = XOpenDisplay(name.c_str());
+    if (length > 1)
+        mConnection = XOpenDisplay(name);
     if (mConnection == nullptr)
     {
         endServer();
         throw std::runtime_error("Xvfb did not start");
     }
-    setenv("DISPLAY", name.c_str(), 1);
+    setenv("DISPLAY", name, 1);
 }
 
 ProcessDisplay::~ProcessDisplay()

@@ -142,7 +142,8 @@ public:
             else
                 done += static_cast<size_t>(n);
         }
-        // What reached the stream itself (without memory for collecting it).
+        // What went to the stream itself: through std::cout, or everything
+        // when there was no memory to collect it.
         const bool failedBefore = std::ferror(stdout) != 0;
         errno = 0;
         const bool failed = error != 0 || std::fflush(stdout) != 0 || failedBefore;
