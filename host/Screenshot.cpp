@@ -1,9 +1,11 @@
 #include "Screenshot.h"
 
 #include "HostString.h"
+#include "InterruptCleanup.h"
 
 #include "AAX_Errors.h"
 
+#include <X11/Xlib.h>
 #include <png.h>
 
 #include <cerrno>
@@ -18,6 +20,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -31,20 +34,47 @@ ProcessDisplay::ProcessDisplay()
     if (const char* current = std::getenv("DISPLAY"); current != nullptr && *current != '\0')
         return;
 
-    // Xvfb picks a free display and writes its number to the pipe.
+    // Xvfb picks a free display and writes its number to the pipe, whose
+    // end it gets as descriptor 3: duplicated before the standard
+    // descriptors are opened, as the pipe may have taken one of them, and
+    // so without close-on-exec (posix_spawn clears it also when the end is
+    // descriptor 3 already).
     int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("cannot start Xvfb: no pipe");
-    const std::string fd = std::to_string(fds[1]);
-    const char* const argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                                "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot start Xvfb: " + std::string(std::strerror(errno)));
+    constexpr int kDisplayFd = 3;
+    const std::string displayFd = std::to_string(kDisplayFd);
+    const char* const argv[] = {"Xvfb",      "-displayfd", displayFd.c_str(), "-screen", "0", "1280x1024x24",
+                                "-nolisten", "tcp",        "-terminate",      nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], kDisplayFd);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // The server gets no signal held and the interrupts at their default,
+    // whatever the process has, so that SIGTERM ends it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    const sigset_t interrupts = InterruptCleanup::interrupts();
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &interrupts);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned =
-        posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    int spawned = 0;
+    {
+        // No interrupt between starting the server and noting it.
+        const InterruptCleanup::Held held;
+        spawned = posix_spawnp(&pid, "Xvfb", &actions, &attributes, const_cast<char* const*>(argv), environ);
+        if (spawned == 0)
+        {
+            mServer = pid;
+            mCleanupSlot = InterruptCleanup::addChild(pid);
+        }
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0)
@@ -52,32 +82,51 @@ ProcessDisplay::ProcessDisplay()
         close(fds[0]);
         throw std::runtime_error("cannot start Xvfb: " + std::string(std::strerror(spawned)));
     }
-    mServer = pid;
 
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty())
+    // Nothing that can throw until the server is connected to, or ended.
+    char name[16] = ":";
+    size_t length = 1;
+    while (length + 1 < sizeof name)
     {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        mServer = 0;
+        char c = 0;
+        const ssize_t n = read(fds[0], &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1 || c == '\n')
+            break;
+        name[length++] = c;
+    }
+    close(fds[0]);
+    if (length > 1)
+        mConnection = XOpenDisplay(name);
+    if (mConnection == nullptr)
+    {
+        endServer();
         throw std::runtime_error("Xvfb did not start");
     }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("DISPLAY", name, 1);
 }
 
 ProcessDisplay::~ProcessDisplay()
 {
     if (mServer <= 0)
         return;
-    kill(mServer, SIGTERM);
-    int status = 0;
-    waitpid(mServer, &status, 0);
-    mServer = 0;
+    // Closed while the server runs: Xlib ends the process when a connection
+    // breaks.
+    XCloseDisplay(mConnection);
+    endServer();
     unsetenv("DISPLAY");
+}
+
+void ProcessDisplay::endServer() noexcept
+{
+    const InterruptCleanup::Held held;
+    kill(mServer, SIGTERM);
+    while (waitpid(mServer, nullptr, 0) < 0 && errno == EINTR)
+    {
+    }
+    InterruptCleanup::removeChild(std::exchange(mCleanupSlot, -1));
+    mServer = 0;
 }
 
 // --- Screenshot ---
@@ -165,7 +214,7 @@ std::vector<uint8_t> encodePng(const WindowPixels& pixels)
 
 WindowPixels readPng(const std::string& path)
 {
-    File file(path, "rb");
+    File file(path, "rbe");
     if (file.f == nullptr)
         throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
     std::string error;

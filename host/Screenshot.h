@@ -18,6 +18,12 @@ namespace corvale::host
 // An X display for the process: the current one, or, when $DISPLAY is not
 // set, a virtual one (Xvfb) started for the object's lifetime and made the
 // process's $DISPLAY. Throws std::runtime_error when none can be had.
+//
+// The server started here is ended and waited for when the object goes, and
+// when an interrupt ends the process (see InterruptCleanup). Should the
+// process die otherwise (SIGKILL, a crash), the server ends by itself: it
+// runs with -terminate, which ends it when its last client goes, and the
+// object stays its client from the server's start to its end.
 class ProcessDisplay
 {
 public:
@@ -29,7 +35,12 @@ public:
     bool startedOwnServer() const noexcept { return mServer > 0; }
 
 private:
+    // Ends the server and waits for it, with interrupts held off.
+    void endServer() noexcept;
+
     int mServer = 0; // the Xvfb process, when started here
+    int mCleanupSlot = -1;
+    _XDisplay* mConnection = nullptr; // to the server started here
 };
 
 struct ScreenshotOptions

@@ -1,14 +1,13 @@
 #include "OutputFiles.h"
 
+#include "InterruptCleanup.h"
+
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <pthread.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,96 +20,8 @@ namespace corvale::host
 
 namespace
 {
-constexpr std::array<int, 3> kInterrupts{SIGINT, SIGTERM, SIGHUP};
 // More symbolic links than this in a row are a loop (as the system counts).
 constexpr int kMaxLinks = 40;
-
-// Interrupts held off for the object's lifetime.
-class HeldInterrupts
-{
-public:
-    HeldInterrupts() noexcept
-    {
-        sigset_t interrupts;
-        sigemptyset(&interrupts);
-        for (const int signal : kInterrupts)
-            sigaddset(&interrupts, signal);
-        pthread_sigmask(SIG_BLOCK, &interrupts, &mPrevious);
-    }
-    ~HeldInterrupts() { pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr); }
-    HeldInterrupts(const HeldInterrupts&) = delete;
-    HeldInterrupts& operator=(const HeldInterrupts&) = delete;
-
-private:
-    sigset_t mPrevious;
-};
-
-// Temporary files that an interrupt removes before the process ends as the
-// signal would end it. Paths are copied into fixed storage beforehand, as a
-// signal handler may only read it. Handlers are installed only for the
-// interrupts whose disposition is the default: one that is ignored (nohup,
-// a background job) stays ignored, one that is handled stays handled.
-class InterruptCleanup
-{
-public:
-    static constexpr int kSlots = 4;
-
-    // A slot holding the path, or -1 when the path is too long or all are
-    // taken. Called with interrupts held off.
-    static int add(const std::string& path) noexcept
-    {
-        installHandlers();
-        for (int slot = 0; slot < kSlots; ++slot)
-            if (sUsed[slot] == 0 && path.size() < sizeof sPaths[slot])
-            {
-                std::memcpy(sPaths[slot], path.c_str(), path.size() + 1);
-                sUsed[slot] = 1;
-                return slot;
-            }
-        return -1;
-    }
-    static void remove(int slot) noexcept
-    {
-        if (slot >= 0)
-            sUsed[slot] = 0;
-    }
-
-private:
-    static void installHandlers() noexcept
-    {
-        static const bool installed = []
-        {
-            for (const int signal : kInterrupts)
-            {
-                struct sigaction current
-                {
-                };
-                if (sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
-                    current.sa_handler != SIG_DFL)
-                    continue;
-                struct sigaction ours
-                {
-                };
-                ours.sa_handler = onInterrupt;
-                sigemptyset(&ours.sa_mask);
-                sigaction(signal, &ours, nullptr);
-            }
-            return true;
-        }();
-        (void)installed;
-    }
-    static void onInterrupt(int signal)
-    {
-        for (int slot = 0; slot < kSlots; ++slot)
-            if (sUsed[slot] != 0)
-                unlink(sPaths[slot]);
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-    }
-
-    static inline char sPaths[kSlots][4096]{};
-    static inline volatile std::sig_atomic_t sUsed[kSlots]{};
-};
 
 std::string normalisedPath(const std::string& path)
 {
@@ -196,11 +107,11 @@ ReplacementFile::ReplacementFile(const std::string& path)
     int error = 0;
     {
         // No interrupt between making the file and noting it for removal.
-        const HeldInterrupts held;
+        const InterruptCleanup::Held held;
         mFd = mkostemp(mTemporary.data(), O_CLOEXEC);
         error = errno;
         if (mFd >= 0)
-            mCleanupSlot = InterruptCleanup::add(mTemporary);
+            mCleanupSlot = InterruptCleanup::addFile(mTemporary);
     }
     if (mFd < 0)
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
@@ -243,7 +154,7 @@ void ReplacementFile::discard() noexcept
         ::close(std::exchange(mFd, -1));
     if (!mMoved && !mTemporary.empty())
         unlink(mTemporary.c_str());
-    InterruptCleanup::remove(std::exchange(mCleanupSlot, -1));
+    InterruptCleanup::removeFile(std::exchange(mCleanupSlot, -1));
 }
 
 void ReplacementFile::writeAll(const std::vector<uint8_t>& bytes)
@@ -278,8 +189,10 @@ void moveIntoPlace(const std::vector<ReplacementFile*>& files)
 
     std::vector<std::string> written;
     {
-        // An interrupt comes after the moves, not between them.
-        const HeldInterrupts held;
+        // An interrupt that arrives meanwhile, whichever thread takes it,
+        // ends the process after the moves (or after the one that failed),
+        // never between two.
+        const InterruptCleanup::Held held;
         for (ReplacementFile* file : files)
         {
             if (std::rename(file->mTemporary.c_str(), file->mTarget.c_str()) != 0)
@@ -292,7 +205,7 @@ void moveIntoPlace(const std::vector<ReplacementFile*>& files)
                                          " was not: cannot move the new file onto it: " + reason);
             }
             file->mMoved = true;
-            InterruptCleanup::remove(std::exchange(file->mCleanupSlot, -1));
+            InterruptCleanup::removeFile(std::exchange(file->mCleanupSlot, -1));
             written.push_back(file->mPath);
         }
     }

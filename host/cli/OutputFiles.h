@@ -4,8 +4,10 @@
 //
 // A result is written to a temporary file beside the file it replaces,
 // flushed to disk, and moved into place only when it is complete; the folder
-// is flushed after the move. A failure, an interrupt or a power cut leaves
-// either the file that was there or the whole new one, and no temporary file.
+// is flushed after the move. A failure, an interrupt, a crash or a power cut
+// leaves either the file that was there or the whole new one. A failure or
+// an interrupt leaves no temporary file; a crash, SIGKILL or a power cut
+// can leave one ("OUT.tmp-XXXXXX"), as nothing runs to remove it.
 
 #include <cstdint>
 #include <string>
@@ -72,9 +74,12 @@ private:
     bool mMoved = false;
 };
 
-// Moves finished files into place in their order, with interrupts held off,
-// then flushes their folders. Throws std::runtime_error with a line that
-// says which of the files were written and which were not.
+// Finishes the files (see ReplacementFile::finish), moves them into place
+// in their order with interrupts held off, so that an interrupt ends the
+// process before the first move or after the last, then flushes their
+// folders. Throws std::runtime_error: "cannot write PATH: ..." when a file
+// cannot be finished (and none is moved), else a line that says which of the
+// files were written and which were not.
 void moveIntoPlace(const std::vector<ReplacementFile*>& files);
 
 } // namespace corvale::host

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -251,7 +252,7 @@ int render(const std::vector<std::string>& args)
         stateFile.emplace(parsed.save);
     // The writer closes its own descriptor; the file's stays open to be
     // flushed to disk before the move.
-    const int writerFd = dup(outputFile.fd());
+    const int writerFd = fcntl(outputFile.fd(), F_DUPFD_CLOEXEC, 0);
     if (writerFd < 0)
         throw std::runtime_error("cannot write " + parsed.output + ": " + std::strerror(errno));
     WavWriter output(writerFd, parsed.output, info);

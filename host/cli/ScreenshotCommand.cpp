@@ -83,8 +83,12 @@ int screenshot(const std::vector<std::string>& args)
 
     // Made first, so that a place the picture cannot go is found at once.
     ReplacementFile output(parsed.output);
-    const ProcessDisplay display;
-    const WindowPixels pixels = screenshotPlugin(plugin, options);
+    WindowPixels pixels;
+    {
+        // A server started here is gone before the picture is written.
+        const ProcessDisplay display;
+        pixels = screenshotPlugin(plugin, options);
+    }
     output.writeAll(encodePng(pixels));
     moveIntoPlace({&output});
     std::printf("%s: the plug-in's window, %d x %d\n", parsed.output.c_str(), pixels.width, pixels.height);

@@ -8,9 +8,13 @@
 #include "ScreenshotCommand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -100,9 +104,75 @@ bool asksForHelp(const Command& command, const std::vector<std::string>& args)
     }
     return false;
 }
-} // namespace
 
-int main(int argc, char** argv)
+// What the commands print on standard output, collected in memory while they
+// run and written out at the end, where a failure is found with its reason:
+// a script must not take a full disk for a description. (Printed to the C
+// library's stream directly, it could fail in any flush of that stream, such
+// as the C++ library's when the plug-in is unloaded, and leave no reason.) A
+// closed pipe ends the process by SIGPIPE, as usual.
+class StandardOutput
+{
+public:
+    StandardOutput() noexcept : mStream(open_memstream(&mText, &mSize)), mOwn(stdout)
+    {
+        if (mStream != nullptr)
+            stdout = mStream;
+    }
+    ~StandardOutput()
+    {
+        collect();
+        std::free(mText);
+    }
+    StandardOutput(const StandardOutput&) = delete;
+    StandardOutput& operator=(const StandardOutput&) = delete;
+
+    // Writes what was printed and answers the command's exit status, or
+    // kExitFailure, with one line on standard error, when that fails.
+    int finish(int status) noexcept
+    {
+        int error = collect() ? 0 : errno;
+        for (size_t done = 0; error == 0 && done < mSize;)
+        {
+            const ssize_t n = ::write(STDOUT_FILENO, mText + done, mSize - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                error = n < 0 ? errno : EIO;
+            else
+                done += static_cast<size_t>(n);
+        }
+        // What went to the stream itself: through std::cout, or everything
+        // when there was no memory to collect it.
+        const bool failedBefore = std::ferror(stdout) != 0;
+        errno = 0;
+        const bool failed = error != 0 || std::fflush(stdout) != 0 || failedBefore;
+        if (error == 0)
+            error = errno;
+        if (!failed)
+            return status;
+        std::fprintf(stderr, "corvale-host: cannot write standard output%s%s\n", error != 0 ? ": " : "",
+                     error != 0 ? std::strerror(error) : "");
+        return status != 0 ? status : kExitFailure;
+    }
+
+private:
+    // Ends the collecting; false (errno set) when it failed.
+    bool collect() noexcept
+    {
+        if (mStream == nullptr)
+            return true;
+        stdout = mOwn;
+        return std::fclose(std::exchange(mStream, nullptr)) == 0;
+    }
+
+    char* mText = nullptr;
+    size_t mSize = 0;
+    FILE* mStream;
+    FILE* const mOwn;
+};
+
+int run(int argc, char** argv)
 {
     if (argc < 2)
     {
@@ -134,4 +204,11 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "corvale-host: unknown command \"%s\"\n", name.c_str());
     printUsage(stderr);
     return kExitUsage;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    StandardOutput output;
+    return output.finish(run(argc, argv));
 }

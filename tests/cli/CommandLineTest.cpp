@@ -8,6 +8,7 @@
 
 #include "HostSession.h"
 #include "PluginInstance.h"
+#include "Screenshot.h"
 #include "StateFile.h"
 #include "WavFile.h"
 
@@ -23,12 +24,17 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
+#include <poll.h>
 #include <pty.h>
 #include <random>
 #include <set>
+#include <sstream>
 #include <csignal>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -321,6 +327,13 @@ struct Inherited
     rlim_t fileSizeLimit = RLIM_INFINITY;
     // SIGHUP ignored, as under nohup.
     bool hangupIgnored = false;
+    // No $DISPLAY, so that a screenshot starts a display of its own.
+    bool noDisplay = false;
+    // A session of its own (its id the child's), in which all it starts
+    // can be found.
+    bool ownSession = false;
+    // A descriptor for its standard output in place of a file.
+    int standardOutput = -1;
 };
 
 class CommandLine : public ::testing::Test
@@ -349,8 +362,20 @@ protected:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir / ".stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (inherited.standardOutput >= 0)
+            posix_spawn_file_actions_adddup2(&actions, inherited.standardOutput, STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir / ".stdout").c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (inherited.ownSession)
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (!inherited.noDisplay || std::strncmp(*variable, "DISPLAY=", 8) != 0)
+                environment.push_back(*variable);
+        environment.push_back(nullptr);
         if (terminal >= 0)
         {
             posix_spawn_file_actions_adddup2(&actions, terminal, STDERR_FILENO);
@@ -377,7 +402,9 @@ protected:
         if (inherited.hangupIgnored)
             sigaction(SIGHUP, &ignore, &hangup);
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ), 0);
+        EXPECT_EQ(
+            posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environment.data()),
+            0);
         if (inherited.fileSizeLimit != RLIM_INFINITY)
         {
             setrlimit(RLIMIT_FSIZE, &ours);
@@ -385,6 +412,7 @@ protected:
         }
         if (inherited.hangupIgnored)
             sigaction(SIGHUP, &hangup, nullptr);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
@@ -431,23 +459,40 @@ protected:
     // then stops it (SIGSTOP); false when it ended first.
     bool stopWhileRendering(pid_t pid, const std::string& output) const
     {
-        const auto rendering = [&]
-        {
-            for (const auto& name : files())
-                if (name.rfind(output + ".tmp-", 0) == 0)
-                    return true;
-            return false;
-        };
-        while (!rendering())
+        return stopWhen(pid, [&] { return temporaryFileOf(output); });
+    }
+
+    // Waits until `reached` holds for a child that start() made, then stops
+    // it (SIGSTOP), and checks again once it is stopped; false when it ended
+    // first.
+    bool stopWhen(pid_t pid, const std::function<bool()>& reached) const
+    {
+        while (true)
         {
             int status = 0;
-            if (waitpid(pid, &status, WNOHANG) != 0)
+            if (!reached())
+            {
+                if (waitpid(pid, &status, WNOHANG) != 0)
+                    return false;
+                usleep(200);
+                continue;
+            }
+            kill(pid, SIGSTOP);
+            if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status))
                 return false;
-            usleep(1000);
+            if (reached())
+                return true;
+            kill(pid, SIGCONT);
         }
-        kill(pid, SIGSTOP);
-        int status = 0;
-        return waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+    }
+
+    // Whether a temporary file of the output ("NAME.tmp-") is there.
+    bool temporaryFileOf(const std::string& output) const
+    {
+        for (const auto& name : files())
+            if (name.rfind(output + ".tmp-", 0) == 0)
+                return true;
+        return false;
     }
 
     // The names of the files in the test's directory.
@@ -1223,4 +1268,363 @@ TEST_F(CommandLine, ProgressShowsOnATerminalForLongFilesOnly)
     result = runOnTerminal({"render", kPlugin, path("short.wav"), path("out.wav")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
+}
+
+// Standard output that cannot be written fails the command with one line
+// that says why, also when the command did its work (the screenshot stays).
+// A command that prints nothing does not fail, and a closed pipe ends the
+// command by SIGPIPE, as it ends other tools.
+TEST_F(CommandLine, StandardOutputThatCannotBeWrittenIsAFailure)
+{
+    writeAudio(path("in.wav"), noise(1, 1000, 5), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    close(pipeEnds[0]);
+    const int closedPipe = pipeEnds[1];
+    const std::string fullLine = "corvale-host: cannot write standard output: No space left on device\n";
+    const struct
+    {
+        std::vector<std::string> args;
+        int standardOutput;
+        int status;
+        std::string err;
+        bool noDisplay = false;
+    } cases[] = {
+        {{"describe", kPlugin}, full, 1, fullLine},
+        {{"describe", "--json", kPlugin}, full, 1, fullLine},
+        {{"--help"}, full, 1, fullLine},
+        {{"help"}, full, 1, fullLine},
+        {{"--version"}, full, 1, fullLine},
+        {{"describe", "--help"}, full, 1, fullLine},
+        {{"render", "--help"}, full, 1, fullLine},
+        {{"screenshot", "--help"}, full, 1, fullLine},
+        {{"screenshot", kPlugin, path("shot.png")}, full, 1, fullLine, true},
+        {{"render", kPlugin, path("in.wav"), path("out.wav")}, full, 0, ""},
+        {{"describe", kPlugin}, closedPipe, 128 + SIGPIPE, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what =
+            ::testing::PrintToString(c.args) + (c.standardOutput == full ? "" : " | closed");
+        Inherited inherited;
+        inherited.standardOutput = c.standardOutput;
+        inherited.noDisplay = c.noDisplay;
+        const Result result = run(c.args, inherited);
+        EXPECT_EQ(result.status, c.status) << what << "\n" << result.err;
+        EXPECT_EQ(result.err, c.err) << what;
+    }
+    close(full);
+    close(closedPipe);
+    EXPECT_EQ(readPng(path("shot.png")).width, 700);
+    EXPECT_EQ(readAudio(path("out.wav")).info.frames, 1000);
+}
+
+namespace
+{
+// A file of /proc, which is gone, or cannot be read, when its process is.
+std::string procText(const std::string& path)
+{
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return n < 0 ? std::string() : text;
+}
+
+// A process as /proc shows it.
+struct ProcessEntry
+{
+    pid_t pid;
+    char state;
+    std::string name;
+};
+
+// The processes, zombies included, in a session.
+std::vector<ProcessEntry> sessionProcesses(pid_t session)
+{
+    std::vector<ProcessEntry> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error))
+    {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = procText(entry.path() / "stat");
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue; // gone meanwhile
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        long parent = 0, group = 0, inSession = 0;
+        fields >> state >> parent >> group >> inSession;
+        if (inSession == session)
+            found.push_back({std::stoi(pid), state, stat.substr(open + 1, close - open - 1)});
+    }
+    return found;
+}
+
+std::string listed(const std::vector<ProcessEntry>& processes)
+{
+    std::string text;
+    for (const auto& process : processes)
+        text += " " + process.name + " (" + std::to_string(process.pid) + ", " + process.state + ")";
+    return text;
+}
+
+// The threads of a process.
+std::vector<pid_t> threadsOf(pid_t pid)
+{
+    std::vector<pid_t> threads;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        threads.push_back(std::stoi(entry.path().filename().string()));
+    return threads;
+}
+
+// The inodes of the sockets a process holds open.
+std::set<std::string> socketsOf(pid_t pid)
+{
+    std::set<std::string> inodes;
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    {
+        const std::string target = fs::read_symlink(fd.path(), error).string();
+        if (target.rfind("socket:[", 0) == 0)
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    return inodes;
+}
+
+// The bound Unix sockets of the system that are in the file system: path by
+// socket inode.
+std::map<std::string, std::string> unixSocketPaths()
+{
+    std::map<std::string, std::string> paths;
+    std::istringstream table(procText("/proc/net/unix"));
+    std::string line;
+    std::getline(table, line); // the header
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, inode, path;
+        fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path;
+        if (!path.empty() && path.front() == '/')
+            paths[inode] = path;
+    }
+    return paths;
+}
+
+// Waits until a process that need not be the test's child has ended; a
+// minute only keeps a test from hanging.
+bool waitUntilEnded(pid_t pid)
+{
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (ended < 0)
+        return errno == ESRCH;
+    pollfd readable{ended, POLLIN, 0};
+    const bool done = poll(&readable, 1, 60000) == 1;
+    close(ended);
+    return done;
+}
+
+// What remains of a session whose first process has ended: an X server, even
+// one that has ended and is not waited for (the command waits for its own),
+// and any process still running once those that end by themselves have (the
+// plug-in's framework asks gsettings for the desktop's theme). A process
+// that has ended is waited for by the system's init, or not at all in some
+// containers.
+std::vector<ProcessEntry> leftOfSession(pid_t session)
+{
+    for (const auto& process : sessionProcesses(session))
+        if (process.name != "Xvfb" && process.state != 'Z')
+            waitUntilEnded(process.pid);
+    std::vector<ProcessEntry> left;
+    for (const auto& process : sessionProcesses(session))
+        if (process.name == "Xvfb" || process.state != 'Z')
+            left.push_back(process);
+    return left;
+}
+
+// A file as it is now: another file made at its path since is not the same.
+struct FileIdentity
+{
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+
+    static std::optional<FileIdentity> of(const std::string& path)
+    {
+        struct stat status
+        {
+        };
+        if (::stat(path.c_str(), &status) != 0)
+            return std::nullopt;
+        return FileIdentity{path, status.st_dev, status.st_ino, status.st_ctim};
+    }
+    bool stillThere() const
+    {
+        const auto now = of(path);
+        return now && now->device == device && now->inode == inode && now->changed.tv_sec == changed.tv_sec &&
+               now->changed.tv_nsec == changed.tv_nsec;
+    }
+};
+
+// The files of the displays that the X servers in a session serve: their
+// sockets, and their lock files (/tmp/.X<n>-lock) where a server makes one.
+std::vector<FileIdentity> displayFiles(pid_t session)
+{
+    const auto bound = unixSocketPaths();
+    std::vector<FileIdentity> files;
+    for (const auto& process : sessionProcesses(session))
+        if (process.name == "Xvfb")
+            for (const auto& inode : socketsOf(process.pid))
+                if (const auto found = bound.find(inode); found != bound.end())
+                {
+                    const std::string& socket = found->second;
+                    const std::string lock = "/tmp/.X" + socket.substr(socket.rfind('X') + 1) + "-lock";
+                    for (const auto& path : {socket, lock})
+                        if (auto identity = FileIdentity::of(path))
+                            files.push_back(*identity);
+                }
+    return files;
+}
+
+// The display files that are still there: a server ended by force leaves
+// them.
+std::vector<std::string> stillThere(const std::vector<FileIdentity>& files)
+{
+    std::vector<std::string> paths;
+    for (const auto& file : files)
+        if (file.stillThere())
+            paths.push_back(file.path);
+    return paths;
+}
+} // namespace
+
+// An interrupt at any moment of a screenshot without a display removes the
+// temporary PNG, ends the display the command started and waits for it, and
+// ends the command as the signal does; so does one that a thread other than
+// the main thread takes. The command runs in a session of its own, where
+// anything it leaves running would be found.
+TEST_F(CommandLine, InterruptsEndAScreenshotAndTheDisplayItStarted)
+{
+    const std::set<std::string> before = files();
+    Inherited inherited;
+    inherited.noDisplay = true;
+    inherited.ownSession = true;
+    const struct
+    {
+        const char* what;
+        std::function<bool(pid_t)> reached;
+    } moments[] = {
+        {"once the temporary PNG exists", [&](pid_t) { return temporaryFileOf("out.png"); }},
+        {"once Xvfb runs",
+         [](pid_t pid)
+         {
+             const auto processes = sessionProcesses(pid);
+             return std::any_of(processes.begin(), processes.end(),
+                                [](const ProcessEntry& process) { return process.name == "Xvfb"; });
+         }},
+        {"once connected to the display", [](pid_t pid) { return !socketsOf(pid).empty(); }},
+        {"once the window is open (the plug-in runs a thread)",
+         [](pid_t pid) { return threadsOf(pid).size() > 1; }},
+    };
+    struct Case
+    {
+        size_t moment;
+        int signal;
+        bool toAnotherThread;
+    };
+    std::vector<Case> cases;
+    for (size_t moment = 0; moment < std::size(moments); ++moment)
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            cases.push_back({moment, signal, false});
+    cases.push_back({std::size(moments) - 1, SIGTERM, true});
+
+    for (const auto& c : cases)
+    {
+        const std::string what = std::string(strsignal(c.signal)) + " " + moments[c.moment].what +
+                                 (c.toAnotherThread ? ", to another thread" : "");
+        const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
+        ASSERT_TRUE(stopWhen(pid, [&] { return moments[c.moment].reached(pid); }))
+            << what << ": the screenshot ended before it was stopped";
+        const std::vector<FileIdentity> display = displayFiles(pid);
+        if (c.toAnotherThread)
+        {
+            const auto threads = threadsOf(pid);
+            const auto other =
+                std::find_if(threads.begin(), threads.end(), [&](pid_t tid) { return tid != pid; });
+            ASSERT_NE(other, threads.end()) << what;
+            EXPECT_EQ(tgkill(pid, *other, c.signal), 0) << what;
+        }
+        else
+            kill(pid, c.signal);
+        kill(pid, SIGCONT);
+        const Result result = finish(pid);
+        EXPECT_EQ(result.status, 128 + c.signal) << what << "\n" << result.err;
+        EXPECT_EQ(files(), before) << what;
+        const auto left = leftOfSession(pid);
+        EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
+        EXPECT_EQ(stillThere(display), std::vector<std::string>{}) << what;
+    }
+}
+
+// A screenshot that fails after its display started ends the display too.
+TEST_F(CommandLine, AFailedScreenshotEndsTheDisplayItStarted)
+{
+    writeText(path("text.aaxdll"), "not a library");
+    const std::set<std::string> before = files();
+    Inherited inherited;
+    inherited.noDisplay = true;
+    inherited.ownSession = true;
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"screenshot", kPlugin, path("out.png"), "--set", "Volume=5"}, "unknown parameter \"Volume\""},
+        {{"screenshot", kPlugin, path("out.png"), "--set", "Mix=loud"}, "Mix cannot be set to \"loud\""},
+        {{"screenshot", path("text.aaxdll"), path("out.png")}, "cannot load"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = ::testing::PrintToString(c.args);
+        const pid_t pid = start(c.args, inherited);
+        const Result result = finish(pid);
+        EXPECT_EQ(result.status, 1) << what;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << what << "\n" << result.err;
+        const auto left = leftOfSession(pid);
+        EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
+        EXPECT_EQ(files(), before) << what;
+    }
+}
+
+// Killed outright (SIGKILL, or a crash), the command cannot clean up, but
+// the display it started ends by itself once the command's connections to
+// it are gone. (Its temporary PNG stays.)
+TEST_F(CommandLine, TheDisplayOfAKilledScreenshotEndsByItself)
+{
+    Inherited inherited;
+    inherited.noDisplay = true;
+    inherited.ownSession = true;
+    const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
+    ASSERT_TRUE(stopWhen(pid, [&] { return !socketsOf(pid).empty(); }))
+        << "the screenshot ended before it was stopped";
+    const auto processes = sessionProcesses(pid);
+    const auto server = std::find_if(processes.begin(), processes.end(),
+                                     [](const ProcessEntry& process) { return process.name == "Xvfb"; });
+    ASSERT_NE(server, processes.end()) << listed(processes);
+    const std::vector<FileIdentity> display = displayFiles(pid);
+    kill(pid, SIGKILL);
+    EXPECT_EQ(finish(pid).status, 128 + SIGKILL);
+    EXPECT_TRUE(waitUntilEnded(server->pid)) << "Xvfb still runs after the command was killed";
+    EXPECT_EQ(stillThere(display), std::vector<std::string>{});
 }
