@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <pthread.h>
 #include <sys/wait.h>
@@ -21,22 +22,10 @@ volatile std::sig_atomic_t sFileUsed[kFileSlots]{};
 volatile pid_t sChildren[kChildSlots]{};
 volatile std::sig_atomic_t sChildUsed[kChildSlots]{};
 
-void onInterrupt(int signal)
+// Ends the noted children, removes the noted files, and waits for the
+// children. Only what a signal handler may call.
+void cleanUp() noexcept
 {
-    // Another thread (one the plug-in started) passes the signal on to the
-    // main thread, whose id is the process's, and goes on: so the cleanup
-    // and the end happen on the main thread, and wait while it holds the
-    // interrupts off, whichever thread the system hands the signal to.
-    // Blocking the interrupts in the other threads instead would hold only
-    // for threads started while they were blocked, not for those the
-    // plug-in starts later, with whatever mask it has then.
-    if (gettid() != getpid())
-    {
-        const int error = errno;
-        tgkill(getpid(), getpid(), signal);
-        errno = error;
-        return;
-    }
     for (int slot = 0; slot < kChildSlots; ++slot)
         if (sChildUsed[slot] != 0)
             kill(sChildren[slot], SIGTERM);
@@ -56,6 +45,35 @@ void onInterrupt(int signal)
             }
             sChildUsed[slot] = 0;
         }
+}
+
+// exit() ends the process without unwinding the stack, so the objects that
+// own the files and children do not clean up: Xlib calls it when the
+// connection to the display breaks. A process that returns from main has
+// nothing noted left by then.
+void onExit() noexcept
+{
+    const InterruptCleanup::Held held;
+    cleanUp();
+}
+
+void onInterrupt(int signal)
+{
+    // Another thread (one the plug-in started) passes the signal on to the
+    // main thread, whose id is the process's, and goes on: so the cleanup
+    // and the end happen on the main thread, and wait while it holds the
+    // interrupts off, whichever thread the system hands the signal to.
+    // Blocking the interrupts in the other threads instead would hold only
+    // for threads started while they were blocked, not for those the
+    // plug-in starts later, with whatever mask it has then.
+    if (gettid() != getpid())
+    {
+        const int error = errno;
+        tgkill(getpid(), getpid(), signal);
+        errno = error;
+        return;
+    }
+    cleanUp();
     // The handler runs with the interrupts blocked: the signal raised again
     // ends the process when it returns.
     struct sigaction byDefault
@@ -71,6 +89,7 @@ void installHandlers() noexcept
 {
     static const bool installed = []
     {
+        std::atexit(onExit);
         for (const int signal : kInterrupts)
         {
             struct sigaction current

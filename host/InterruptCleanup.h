@@ -1,7 +1,9 @@
 #pragma once
 // What an interrupt (SIGINT, SIGTERM, SIGHUP) undoes before it ends the
 // process: the temporary files the process made and the child processes it
-// started. The process then ends as the signal would have ended it.
+// started. The process then ends as the signal would have ended it. A call
+// of exit() that skips the objects owning them (Xlib's, when the display's
+// connection breaks) undoes them too.
 //
 // Handlers are installed, when the first file or child is noted, only for
 // the interrupts whose disposition is the default: one that is ignored

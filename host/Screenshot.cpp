@@ -53,7 +53,10 @@ ProcessDisplay::ProcessDisplay()
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // The server gets no signal held and the interrupts at their default,
-    // whatever the process has, so that SIGTERM ends it.
+    // whatever the process has, so that SIGTERM ends it. It runs in a
+    // process group of its own: what a terminal sends the command's group
+    // (Ctrl-C, a hang-up) reaches the command alone, which ends the server
+    // itself, or goes on with it when it ignores the signal (nohup).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
@@ -61,7 +64,9 @@ ProcessDisplay::ProcessDisplay()
     const sigset_t interrupts = InterruptCleanup::interrupts();
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &interrupts);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t pid = 0;
     int spawned = 0;
     {

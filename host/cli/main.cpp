@@ -114,6 +114,9 @@ bool asksForHelp(const Command& command, const std::vector<std::string>& args)
 class StandardOutput
 {
 public:
+    // The GNU C library's stdout is a variable a program may set: printf and
+    // the like then print into the memory stream. (std::cout keeps the
+    // stream it was made with.)
     StandardOutput() noexcept : mStream(open_memstream(&mText, &mSize)), mOwn(stdout)
     {
         if (mStream != nullptr)

@@ -1628,3 +1628,49 @@ TEST_F(CommandLine, TheDisplayOfAKilledScreenshotEndsByItself)
     EXPECT_TRUE(waitUntilEnded(server->pid)) << "Xvfb still runs after the command was killed";
     EXPECT_EQ(stillThere(display), std::vector<std::string>{});
 }
+
+// Under nohup a hang-up of the terminal, which reaches the command's whole
+// process group, leaves the screenshot running: the display it started is
+// in a group of its own, and is ended by the command when it is done.
+TEST_F(CommandLine, AHangUpLeavesANohupScreenshotRunning)
+{
+    Inherited inherited;
+    inherited.noDisplay = true;
+    inherited.ownSession = true;
+    inherited.hangupIgnored = true;
+    const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
+    ASSERT_TRUE(stopWhen(pid, [&] { return !socketsOf(pid).empty(); }))
+        << "the screenshot ended before it was stopped";
+    kill(-pid, SIGHUP);
+    kill(pid, SIGCONT);
+    const Result result = finish(pid);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readPng(path("out.png")).width, 700);
+    const auto left = leftOfSession(pid);
+    EXPECT_TRUE(left.empty()) << "left:" << listed(left);
+}
+
+// A display that goes while the screenshot uses it ends the command through
+// Xlib's exit(), past the objects that own its files: exit status 1, and its
+// temporary PNG is removed all the same.
+TEST_F(CommandLine, AScreenshotWhoseDisplayGoesLeavesNoTemporaryFile)
+{
+    const std::set<std::string> before = files();
+    Inherited inherited;
+    inherited.noDisplay = true;
+    inherited.ownSession = true;
+    const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
+    ASSERT_TRUE(stopWhen(pid, [&] { return !socketsOf(pid).empty(); }))
+        << "the screenshot ended before it was stopped";
+    const auto processes = sessionProcesses(pid);
+    const auto server = std::find_if(processes.begin(), processes.end(),
+                                     [](const ProcessEntry& process) { return process.name == "Xvfb"; });
+    ASSERT_NE(server, processes.end()) << listed(processes);
+    kill(server->pid, SIGKILL);
+    kill(pid, SIGCONT);
+    const Result result = finish(pid);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(files(), before);
+    const auto left = leftOfSession(pid);
+    EXPECT_TRUE(left.empty()) << "left:" << listed(left);
+}
