@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace corvale::host
@@ -166,13 +167,13 @@ const char* wavSampleFormatText(WavSampleFormat format) noexcept
 
 WavReader::WavReader(const std::string& path) : mPath(path)
 {
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw std::runtime_error(path + ": " + std::strerror(errno));
-    probe.close();
-
     SF_INFO info{};
-    mFile = sf_open(path.c_str(), SFM_READ, &info);
+    // libsndfile closes the descriptor with the file, and at once when it
+    // cannot read it.
+    mFile = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (mFile == nullptr)
         throw std::runtime_error(path + ": not a readable WAV file (" + sf_strerror(nullptr) + ")");
     try
