@@ -1378,6 +1378,15 @@ std::string listed(const std::vector<ProcessEntry>& processes)
     return text;
 }
 
+// The X server among a session's processes, or 0.
+pid_t xServerIn(pid_t session)
+{
+    for (const auto& process : sessionProcesses(session))
+        if (process.name == "Xvfb")
+            return process.pid;
+    return 0;
+}
+
 // The threads of a process.
 std::vector<pid_t> threadsOf(pid_t pid)
 {
@@ -1509,30 +1518,46 @@ std::vector<std::string> stillThere(const std::vector<FileIdentity>& files)
 }
 } // namespace
 
+// A screenshot without a display, in a session of its own, where all it
+// starts can be found.
+class ScreenshotWithoutDisplay : public CommandLine
+{
+protected:
+    static Inherited inOwnSession(bool hangupIgnored = false)
+    {
+        Inherited inherited;
+        inherited.noDisplay = true;
+        inherited.ownSession = true;
+        inherited.hangupIgnored = hangupIgnored;
+        return inherited;
+    }
+
+    // Started, then stopped once it is connected to the display it started.
+    pid_t startConnected(bool hangupIgnored = false) const
+    {
+        const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inOwnSession(hangupIgnored));
+        EXPECT_TRUE(stopWhen(pid, [&] { return !socketsOf(pid).empty(); }))
+            << "the screenshot ended before it was stopped";
+        return pid;
+    }
+};
+
 // An interrupt at any moment of a screenshot without a display removes the
 // temporary PNG, ends the display the command started and waits for it, and
 // ends the command as the signal does; so does one that a thread other than
 // the main thread takes. The command runs in a session of its own, where
 // anything it leaves running would be found.
-TEST_F(CommandLine, InterruptsEndAScreenshotAndTheDisplayItStarted)
+TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
 {
     const std::set<std::string> before = files();
-    Inherited inherited;
-    inherited.noDisplay = true;
-    inherited.ownSession = true;
+    const Inherited inherited = inOwnSession();
     const struct
     {
         const char* what;
         std::function<bool(pid_t)> reached;
     } moments[] = {
         {"once the temporary PNG exists", [&](pid_t) { return temporaryFileOf("out.png"); }},
-        {"once Xvfb runs",
-         [](pid_t pid)
-         {
-             const auto processes = sessionProcesses(pid);
-             return std::any_of(processes.begin(), processes.end(),
-                                [](const ProcessEntry& process) { return process.name == "Xvfb"; });
-         }},
+        {"once Xvfb runs", [](pid_t pid) { return xServerIn(pid) != 0; }},
         {"once connected to the display", [](pid_t pid) { return !socketsOf(pid).empty(); }},
         {"once the window is open (the plug-in runs a thread)",
          [](pid_t pid) { return threadsOf(pid).size() > 1; }},
@@ -1578,13 +1603,11 @@ TEST_F(CommandLine, InterruptsEndAScreenshotAndTheDisplayItStarted)
 }
 
 // A screenshot that fails after its display started ends the display too.
-TEST_F(CommandLine, AFailedScreenshotEndsTheDisplayItStarted)
+TEST_F(ScreenshotWithoutDisplay, AFailureEndsTheDisplayItStarted)
 {
     writeText(path("text.aaxdll"), "not a library");
     const std::set<std::string> before = files();
-    Inherited inherited;
-    inherited.noDisplay = true;
-    inherited.ownSession = true;
+    const Inherited inherited = inOwnSession();
     const struct
     {
         std::vector<std::string> args;
@@ -1610,37 +1633,24 @@ TEST_F(CommandLine, AFailedScreenshotEndsTheDisplayItStarted)
 // Killed outright (SIGKILL, or a crash), the command cannot clean up, but
 // the display it started ends by itself once the command's connections to
 // it are gone. (Its temporary PNG stays.)
-TEST_F(CommandLine, TheDisplayOfAKilledScreenshotEndsByItself)
+TEST_F(ScreenshotWithoutDisplay, TheDisplayOfAKilledScreenshotEndsByItself)
 {
-    Inherited inherited;
-    inherited.noDisplay = true;
-    inherited.ownSession = true;
-    const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
-    ASSERT_TRUE(stopWhen(pid, [&] { return !socketsOf(pid).empty(); }))
-        << "the screenshot ended before it was stopped";
-    const auto processes = sessionProcesses(pid);
-    const auto server = std::find_if(processes.begin(), processes.end(),
-                                     [](const ProcessEntry& process) { return process.name == "Xvfb"; });
-    ASSERT_NE(server, processes.end()) << listed(processes);
+    const pid_t pid = startConnected();
+    const pid_t server = xServerIn(pid);
+    ASSERT_NE(server, 0) << listed(sessionProcesses(pid));
     const std::vector<FileIdentity> display = displayFiles(pid);
     kill(pid, SIGKILL);
     EXPECT_EQ(finish(pid).status, 128 + SIGKILL);
-    EXPECT_TRUE(waitUntilEnded(server->pid)) << "Xvfb still runs after the command was killed";
+    EXPECT_TRUE(waitUntilEnded(server)) << "Xvfb still runs after the command was killed";
     EXPECT_EQ(stillThere(display), std::vector<std::string>{});
 }
 
 // Under nohup a hang-up of the terminal, which reaches the command's whole
 // process group, leaves the screenshot running: the display it started is
 // in a group of its own, and is ended by the command when it is done.
-TEST_F(CommandLine, AHangUpLeavesANohupScreenshotRunning)
+TEST_F(ScreenshotWithoutDisplay, AHangUpLeavesItRunningUnderNohup)
 {
-    Inherited inherited;
-    inherited.noDisplay = true;
-    inherited.ownSession = true;
-    inherited.hangupIgnored = true;
-    const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
-    ASSERT_TRUE(stopWhen(pid, [&] { return !socketsOf(pid).empty(); }))
-        << "the screenshot ended before it was stopped";
+    const pid_t pid = startConnected(true);
     kill(-pid, SIGHUP);
     kill(pid, SIGCONT);
     const Result result = finish(pid);
@@ -1653,20 +1663,13 @@ TEST_F(CommandLine, AHangUpLeavesANohupScreenshotRunning)
 // A display that goes while the screenshot uses it ends the command through
 // Xlib's exit(), past the objects that own its files: exit status 1, and its
 // temporary PNG is removed all the same.
-TEST_F(CommandLine, AScreenshotWhoseDisplayGoesLeavesNoTemporaryFile)
+TEST_F(ScreenshotWithoutDisplay, ADisplayThatGoesLeavesNoTemporaryFile)
 {
     const std::set<std::string> before = files();
-    Inherited inherited;
-    inherited.noDisplay = true;
-    inherited.ownSession = true;
-    const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
-    ASSERT_TRUE(stopWhen(pid, [&] { return !socketsOf(pid).empty(); }))
-        << "the screenshot ended before it was stopped";
-    const auto processes = sessionProcesses(pid);
-    const auto server = std::find_if(processes.begin(), processes.end(),
-                                     [](const ProcessEntry& process) { return process.name == "Xvfb"; });
-    ASSERT_NE(server, processes.end()) << listed(processes);
-    kill(server->pid, SIGKILL);
+    const pid_t pid = startConnected();
+    const pid_t server = xServerIn(pid);
+    ASSERT_NE(server, 0) << listed(sessionProcesses(pid));
+    kill(server, SIGKILL);
     kill(pid, SIGCONT);
     const Result result = finish(pid);
     EXPECT_EQ(result.status, 1) << result.err;
