@@ -22,6 +22,13 @@ volatile std::sig_atomic_t sFileUsed[kFileSlots]{};
 volatile pid_t sChildren[kChildSlots]{};
 volatile std::sig_atomic_t sChildUsed[kChildSlots]{};
 
+void waitFor(pid_t child) noexcept
+{
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR)
+    {
+    }
+}
+
 // Ends the noted children, removes the noted files, and waits for the
 // children. Only what a signal handler may call.
 void cleanUp() noexcept
@@ -40,9 +47,7 @@ void cleanUp() noexcept
     for (int slot = 0; slot < kChildSlots; ++slot)
         if (sChildUsed[slot] != 0)
         {
-            while (waitpid(sChildren[slot], nullptr, 0) < 0 && errno == EINTR)
-            {
-            }
+            waitFor(sChildren[slot]);
             sChildUsed[slot] = 0;
         }
 }
@@ -166,8 +171,11 @@ int InterruptCleanup::addChild(pid_t pid) noexcept
     return -1;
 }
 
-void InterruptCleanup::removeChild(int slot) noexcept
+void InterruptCleanup::endChild(pid_t pid, int slot) noexcept
 {
+    const Held held;
+    kill(pid, SIGTERM);
+    waitFor(pid);
     if (slot >= 0)
         sChildUsed[slot] = 0;
 }

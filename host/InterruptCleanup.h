@@ -54,10 +54,10 @@ public:
     // or -1 when all are taken. Called with interrupts held off from the
     // start of the child on.
     static int addChild(pid_t pid) noexcept;
-    // Forgets a child's slot (-1: none). Called with interrupts held off,
-    // together with the wait that reaps the child, so that its id is never
+    // Ends a child that addChild noted (SIGTERM), waits for it and forgets
+    // its slot (-1: none), with interrupts held off, so that its id is never
     // signalled once it may belong to another process.
-    static void removeChild(int slot) noexcept;
+    static void endChild(pid_t pid, int slot) noexcept;
 };
 
 } // namespace corvale::host

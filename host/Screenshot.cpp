@@ -9,7 +9,6 @@
 #include <png.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +17,6 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -125,13 +123,7 @@ ProcessDisplay::~ProcessDisplay()
 
 void ProcessDisplay::endServer() noexcept
 {
-    const InterruptCleanup::Held held;
-    kill(mServer, SIGTERM);
-    while (waitpid(mServer, nullptr, 0) < 0 && errno == EINTR)
-    {
-    }
-    InterruptCleanup::removeChild(std::exchange(mCleanupSlot, -1));
-    mServer = 0;
+    InterruptCleanup::endChild(std::exchange(mServer, 0), std::exchange(mCleanupSlot, -1));
 }
 
 // --- Screenshot ---

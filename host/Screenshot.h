@@ -35,7 +35,7 @@ public:
     bool startedOwnServer() const noexcept { return mServer > 0; }
 
 private:
-    // Ends the server and waits for it, with interrupts held off.
+    // Ends the server and waits for it.
     void endServer() noexcept;
 
     int mServer = 0; // the Xvfb process, when started here

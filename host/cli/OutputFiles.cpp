@@ -82,6 +82,21 @@ void refuseSameFile(const std::string& outputRole, const std::string& output, co
                                  other);
 }
 
+int writeFully(int fd, const void* bytes, size_t size) noexcept
+{
+    const auto* at = static_cast<const char*>(bytes);
+    for (size_t done = 0; done < size;)
+    {
+        const ssize_t n = ::write(fd, at + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 void checkOutputPath(const std::string& path)
 {
     struct stat existing
@@ -159,16 +174,8 @@ void ReplacementFile::discard() noexcept
 
 void ReplacementFile::writeAll(const std::vector<uint8_t>& bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = ::write(mFd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(n < 0 ? errno : EIO));
-        done += static_cast<size_t>(n);
-    }
+    if (const int error = writeFully(mFd, bytes.data(), bytes.size()); error != 0)
+        throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(error));
 }
 
 void ReplacementFile::finish()

@@ -30,6 +30,11 @@ bool sameFile(const std::string& a, const std::string& b);
 void refuseSameFile(const std::string& outputRole, const std::string& output, const std::string& otherRole,
                     const std::string& other);
 
+// Writes all `size` bytes to the descriptor, again where a write was
+// interrupted or short; answers 0, or the error number of the write that
+// failed.
+int writeFully(int fd, const void* bytes, size_t size) noexcept;
+
 // Throws std::runtime_error ("cannot write PATH: ...") when `path` names an
 // existing directory or another file that is not a regular file.
 void checkOutputPath(const std::string& path);

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvale::host
@@ -98,16 +98,20 @@ uint32_t size32(const unsigned char* p, bool bigEndian) noexcept
 // size that says "unknown" reaches to the end of the file, as libsndfile
 // reads it, but it reads no more of it than a data chunk can hold: a file
 // whose audio runs past that is refused rather than cut.
-void checkDataChunk(const std::string& path, bool bigEndian)
+// `fd` is the open file's; it is read where it stands, not moved.
+void checkDataChunk(int fd, const std::string& path, bool bigEndian)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const auto fileSize = static_cast<uint64_t>(static_cast<std::streamoff>(file.tellg()));
+    struct stat status
+    {
+    };
+    if (fstat(fd, &status) != 0)
+        return;
+    const auto fileSize = static_cast<uint64_t>(status.st_size);
     uint64_t at = 12; // after "RIFF", its size and "WAVE"
     unsigned char header[8];
     while (at + 8 <= fileSize)
     {
-        file.seekg(static_cast<std::streamoff>(at));
-        if (!file.read(reinterpret_cast<char*>(header), sizeof header))
+        if (pread(fd, header, sizeof header, static_cast<off_t>(at)) != static_cast<ssize_t>(sizeof header))
             break;
         const uint64_t size = size32(header + 4, bigEndian);
         if (std::memcmp(header, "data", 4) == 0)
@@ -192,7 +196,7 @@ WavReader::WavReader(const std::string& path) : mPath(path)
             throw std::runtime_error(path + ": " + std::to_string(info.channels) +
                                      " channels; only mono and stereo are supported");
         mInfo.bigEndian = (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
-        checkDataChunk(path, mInfo.bigEndian);
+        checkDataChunk(fd, path, mInfo.bigEndian);
         mInfo.format = encoding->format;
         mInfo.extensible = major == SF_FORMAT_WAVEX;
         for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)

@@ -4,6 +4,7 @@
 
 #include "CommandSupport.h"
 #include "DescribeCommand.h"
+#include "OutputFiles.h"
 #include "RenderCommand.h"
 #include "ScreenshotCommand.h"
 
@@ -135,16 +136,8 @@ public:
     int finish(int status) noexcept
     {
         int error = collect() ? 0 : errno;
-        for (size_t done = 0; error == 0 && done < mSize;)
-        {
-            const ssize_t n = ::write(STDOUT_FILENO, mText + done, mSize - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                error = n < 0 ? errno : EIO;
-            else
-                done += static_cast<size_t>(n);
-        }
+        if (error == 0)
+            error = writeFully(STDOUT_FILENO, mText, mSize);
         // What went to the stream itself: through std::cout, or everything
         // when there was no memory to collect it.
         const bool failedBefore = std::ferror(stdout) != 0;
