@@ -14,7 +14,9 @@ CMAKE_CONFIGURE = cmake -S . -B $(BUILD)/$(1) -DCMAKE_BUILD_TYPE=$(2) -DCORVALE_
 # A selection of tests that matches none (a renamed suite, a lost label) fails.
 CTEST = ctest --test-dir $(BUILD)/$(1) --output-on-failure --no-tests=error -j $(JOBS) $(2)
 # Window tests need a display; a virtual one is used when there is none.
-XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
+# It must not reset when its last client leaves: tests run in parallel, and a
+# test that connects while the server resets is refused.
+XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(shell nproc)
