@@ -1,0 +1,394 @@
+#include "CommandLineFixture.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+extern char** environ;
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+Audio noise(int channels, int frames, uint32_t seed, float amplitude)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> sample(-amplitude, amplitude);
+    Audio audio(channels, std::vector<float>(frames));
+    for (auto& channel : audio)
+        for (auto& s : channel)
+            s = sample(random);
+    return audio;
+}
+
+void writeAudio(const fs::path& path, const Audio& audio, int rate, int format)
+{
+    SF_INFO info{};
+    info.channels = static_cast<int>(audio.size());
+    info.samplerate = rate;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const size_t frames = audio.empty() ? 0 : audio[0].size();
+    std::vector<float> interleaved(frames * audio.size());
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t c = 0; c < audio.size(); ++c)
+            interleaved[i * audio.size() + c] = audio[c][i];
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    EXPECT_EQ(sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames)),
+              static_cast<sf_count_t>(frames));
+    sf_close(file);
+}
+
+WavContents readAudio(const fs::path& path)
+{
+    WavContents contents;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &contents.info);
+    if (file == nullptr)
+        return contents;
+    std::vector<float> interleaved(static_cast<size_t>(contents.info.frames * contents.info.channels));
+    sf_readf_float(file, interleaved.data(), contents.info.frames);
+    sf_close(file);
+    contents.audio.assign(contents.info.channels, std::vector<float>(contents.info.frames));
+    for (sf_count_t i = 0; i < contents.info.frames; ++i)
+        for (int c = 0; c < contents.info.channels; ++c)
+            contents.audio[c][i] = interleaved[i * contents.info.channels + c];
+    return contents;
+}
+
+bool isFloatFormat(int format)
+{
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+}
+
+void writeRaw(const fs::path& path, const RawWav& wav)
+{
+    SF_INFO info = wav.info;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    for (const auto& [kind, text] : wav.tags)
+        EXPECT_EQ(sf_set_string(file, kind, text.c_str()), 0) << kind;
+    const sf_count_t frames = static_cast<sf_count_t>(wav.samples.size()) / info.channels;
+    if (isFloatFormat(info.format))
+        EXPECT_EQ(sf_writef_double(file, wav.samples.data(), frames), frames);
+    else
+    {
+        const std::vector<int> ints(wav.samples.begin(), wav.samples.end());
+        EXPECT_EQ(sf_writef_int(file, ints.data(), frames), frames);
+    }
+    sf_close(file);
+}
+
+RawWav readRaw(const fs::path& path)
+{
+    RawWav wav;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+    if (file == nullptr)
+        return wav;
+    const auto count = static_cast<size_t>(wav.info.frames * wav.info.channels);
+    if (isFloatFormat(wav.info.format))
+    {
+        wav.samples.resize(count);
+        sf_readf_double(file, wav.samples.data(), wav.info.frames);
+    }
+    else
+    {
+        std::vector<int> ints(count);
+        sf_readf_int(file, ints.data(), wav.info.frames);
+        wav.samples.assign(ints.begin(), ints.end());
+    }
+    for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
+        if (const char* text = sf_get_string(file, kind))
+            wav.tags[kind] = text;
+    sf_close(file);
+    return wav;
+}
+
+const std::map<int, std::string> kTags{{SF_STR_TITLE, "Take 3"},
+                                       {SF_STR_COPYRIGHT, "(c) 2024 Someone"},
+                                       {SF_STR_SOFTWARE, "Recorder 2"},
+                                       {SF_STR_ARTIST, "Someone"},
+                                       {SF_STR_COMMENT, "rough mix, für später"},
+                                       {SF_STR_DATE, "2024-05-01"},
+                                       {SF_STR_ALBUM, "Sessions"},
+                                       {SF_STR_TRACKNUMBER, "7"},
+                                       {SF_STR_GENRE, "Speech"}};
+
+std::vector<double> rawNoise(int format, size_t count, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<double> samples(count);
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_FLOAT:
+    {
+        std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+        for (auto& s : samples)
+            s = sample(random);
+        samples[0] = -1.0;
+        samples[1] = 1.5; // floats keep what lies beyond full scale
+        break;
+    }
+    case SF_FORMAT_DOUBLE:
+    {
+        std::uniform_real_distribution<double> sample(-1.0, 1.0);
+        for (auto& s : samples)
+            s = sample(random);
+        samples[0] = -1.0;
+        samples[1] = 1.0 - 1e-12;
+        break;
+    }
+    default:
+    {
+        const int bits = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8   ? 8
+                         : (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 16
+                         : (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24 ? 24
+                                                                            : 32;
+        const int64_t low = -(int64_t{1} << (bits - 1)), high = -low - 1;
+        std::uniform_int_distribution<int64_t> step(low, high);
+        for (auto& s : samples)
+            s = static_cast<double>(step(random) * (int64_t{1} << (32 - bits)));
+        samples[0] = static_cast<double>(low * (int64_t{1} << (32 - bits)));
+        samples[1] = static_cast<double>(high * (int64_t{1} << (32 - bits)));
+    }
+    }
+    return samples;
+}
+
+double throughFloat(int format, double sample)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_32:
+    {
+        const double scale = 2147483648.0;
+        const double read = static_cast<float>(sample / scale);
+        return std::min(std::nearbyint(read * scale), scale - 1.0);
+    }
+    case SF_FORMAT_DOUBLE:
+        return static_cast<float>(sample);
+    default:
+        return sample;
+    }
+}
+
+uint32_t fieldAt(const std::string& bytes, size_t at, size_t width)
+{
+    const bool big = bytes.compare(0, 4, "RIFX") == 0;
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value |= uint32_t{static_cast<unsigned char>(bytes[at + i])} << 8 * (big ? width - 1 - i : i);
+    return value;
+}
+
+std::string bigEndian(uint32_t value, int bytes)
+{
+    std::string field;
+    for (int i = bytes - 1; i >= 0; --i)
+        field += static_cast<char>(value >> 8 * i & 0xFF);
+    return field;
+}
+
+size_t dataChunkAt(const std::string& bytes)
+{
+    size_t at = 12;
+    while (bytes.compare(at, 4, "data") != 0)
+    {
+        const uint32_t size = fieldAt(bytes, at + 4);
+        at += 8 + size + (size & 1);
+        EXPECT_LT(at + 8, bytes.size());
+    }
+    return at;
+}
+
+std::string asStreamed(std::string bytes)
+{
+    bytes.replace(4, 4, "\xFF\xFF\xFF\xFF");
+    bytes.replace(dataChunkAt(bytes) + 4, 4, "\xFF\xFF\xFF\xFF");
+    return bytes;
+}
+
+std::string asRifxExtensible(const std::string& bytes)
+{
+    EXPECT_EQ(bytes.compare(0, 4, "RIFX"), 0);
+    EXPECT_EQ(bytes.compare(12, 4, "fmt "), 0);
+    const uint32_t size = fieldAt(bytes, 16);
+    const uint32_t tag = fieldAt(bytes, 20, 2), channels = fieldAt(bytes, 22, 2),
+                   bits = fieldAt(bytes, 34, 2);
+    // The tag, then channels, rate, bytes a second, block and bits as they were;
+    // valid bits, the speakers, and the encoding's GUID (its tag first).
+    const std::string fmt = bigEndian(0xFFFE, 2) + bytes.substr(22, 14) + bigEndian(22, 2) +
+                            bigEndian(bits, 2) + bigEndian(channels == 1 ? 0x4 : 0x3, 4) + bigEndian(tag, 4) +
+                            bigEndian(0, 2) + bigEndian(0x10, 2) +
+                            std::string("\x80\0\0\xAA\0\x38\x9B\x71", 8);
+    std::string extensible = bytes.substr(0, 16) + bigEndian(static_cast<uint32_t>(fmt.size()), 4) + fmt +
+                             bytes.substr(20 + size + (size & 1));
+    extensible.replace(4, 4, bigEndian(static_cast<uint32_t>(extensible.size() - 8), 4));
+    return extensible;
+}
+
+void CommandLine::SetUp()
+{
+    dir = fs::temp_directory_path() / ("corvale-cli-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+}
+
+pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& inherited, int terminal,
+                         int closedInChild) const
+{
+    std::vector<std::string> argv{CORVALE_HOST_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (auto& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (inherited.standardOutput >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inherited.standardOutput, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir / ".stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (inherited.ownSession)
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (!inherited.noDisplay || std::strncmp(*variable, "DISPLAY=", 8) != 0)
+            environment.push_back(*variable);
+    environment.push_back(nullptr);
+    if (terminal >= 0)
+    {
+        posix_spawn_file_actions_adddup2(&actions, terminal, STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, closedInChild);
+    }
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir / ".stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Limits and ignored signals pass to the child; they are set here
+    // only while it is made.
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit ours = limit;
+    struct sigaction fileSize
+    {
+    }, hangup{}, ignore{};
+    ignore.sa_handler = SIG_IGN;
+    if (inherited.fileSizeLimit != RLIM_INFINITY)
+    {
+        limit.rlim_cur = inherited.fileSizeLimit;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        sigaction(SIGXFSZ, &ignore, &fileSize);
+    }
+    if (inherited.hangupIgnored)
+        sigaction(SIGHUP, &ignore, &hangup);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environment.data()),
+              0);
+    if (inherited.fileSizeLimit != RLIM_INFINITY)
+    {
+        setrlimit(RLIMIT_FSIZE, &ours);
+        sigaction(SIGXFSZ, &fileSize, nullptr);
+    }
+    if (inherited.hangupIgnored)
+        sigaction(SIGHUP, &hangup, nullptr);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+Result CommandLine::finish(pid_t pid) const
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = readText(dir / ".stdout");
+    result.err = readText(dir / ".stderr");
+    fs::remove(dir / ".stdout");
+    fs::remove(dir / ".stderr");
+    return result;
+}
+
+Result CommandLine::run(const std::vector<std::string>& args, const Inherited& inherited) const
+{
+    return finish(start(args, inherited));
+}
+
+Result CommandLine::runOnTerminal(const std::vector<std::string>& args) const
+{
+    int master = -1, terminal = -1;
+    EXPECT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    const pid_t pid = start(args, {}, terminal, master);
+    close(terminal);
+    std::string err;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(master, buffer, sizeof buffer)) > 0)
+        err.append(buffer, static_cast<size_t>(n));
+    close(master);
+    Result result = finish(pid);
+    result.err = err;
+    return result;
+}
+
+bool CommandLine::stopWhileRendering(pid_t pid, const std::string& output) const
+{
+    return stopWhen(pid, [&] { return temporaryFileOf(output); });
+}
+
+bool CommandLine::stopWhen(pid_t pid, const std::function<bool()>& reached) const
+{
+    while (true)
+    {
+        int status = 0;
+        if (!reached())
+        {
+            if (waitpid(pid, &status, WNOHANG) != 0)
+                return false;
+            usleep(200);
+            continue;
+        }
+        kill(pid, SIGSTOP);
+        if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status))
+            return false;
+        if (reached())
+            return true;
+        kill(pid, SIGCONT);
+    }
+}
+
+bool CommandLine::temporaryFileOf(const std::string& output) const
+{
+    for (const auto& name : files())
+        if (name.rfind(output + ".tmp-", 0) == 0)
+            return true;
+    return false;
+}
+
+std::set<std::string> CommandLine::files() const
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
