@@ -529,6 +529,53 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
     EXPECT_EQ(fs::file_size(copy), fs::file_size(kPlugin));
 }
 
+// Every file a command writes may have a name as long as the file system
+// allows (255 bytes), though the temporary file made beside it adds to the
+// name; a name over that is refused at once.
+TEST_F(CommandLine, NamesUpToTheLongestAllowedAreWritten)
+{
+    ASSERT_EQ(pathconf(dir.c_str(), _PC_NAME_MAX), 255);
+    writeAudio(path("in.wav"), noise(1, 1000, 3), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    // Bytes of a name before its ending: 'n's, or 'n' and two-byte characters.
+    const auto named = [](size_t bytes, const std::string& ending, bool twoByte)
+    {
+        const size_t stem = bytes - ending.size();
+        std::string name(twoByte ? stem % 2 : stem, 'n');
+        while (name.size() < stem)
+            name += "\xC3\xBC"; // u with diaeresis
+        return name + ending;
+    };
+    const struct
+    {
+        size_t bytes;
+        bool twoByte;
+    } lengths[] = {{244, false}, {245, false}, {255, false}, {255, true}};
+    for (const auto& length : lengths)
+    {
+        const std::string out = named(length.bytes, ".wav", length.twoByte),
+                          state = named(length.bytes, ".state", length.twoByte),
+                          shot = named(length.bytes, ".png", length.twoByte);
+        const std::string what =
+            std::to_string(length.bytes) + (length.twoByte ? " bytes, two-byte" : " bytes");
+        Result result = run({"render", kPlugin, path("in.wav"), path(out), "--save", path(state)});
+        EXPECT_EQ(result.status, 0) << what << "\n" << result.err;
+        result = run({"screenshot", kPlugin, path(shot)});
+        EXPECT_EQ(result.status, 0) << what << "\n" << result.err;
+        EXPECT_EQ(readAudio(path(out)).info.frames, 1000) << what;
+        EXPECT_EQ(readText(path(state)).compare(0, 4, "CRVS"), 0) << what;
+        EXPECT_EQ(readPng(path(shot)).width, 700) << what;
+        EXPECT_EQ(files(), (std::set<std::string>{"in.wav", out, state, shot})) << what;
+        for (const auto& name : {out, state, shot})
+            fs::remove(path(name));
+    }
+
+    const std::string over = path(named(256, ".wav", false));
+    const Result result = run({"render", kPlugin, path("in.wav"), over});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "corvale-host render: cannot write " + over + ": File name too long\n");
+    EXPECT_EQ(files(), (std::set<std::string>{"in.wav"}));
+}
+
 TEST_F(CommandLine, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough)
 {
     const Audio input = noise(1, 1000, 4);
