@@ -107,6 +107,14 @@ std::optional<std::pair<double, std::string>> numberAndRest(const std::string& t
     return std::make_pair(value, trimmed(std::string_view(stop, static_cast<size_t>(end - stop))));
 }
 
+bool endsOptions(const std::vector<std::string>& args, size_t i, std::vector<std::string>& positional)
+{
+    if (args[i] != kEndOfOptions)
+        return false;
+    positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    return true;
+}
+
 std::string loadablePath(const std::string& path)
 {
     std::error_code error;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvale::host
@@ -25,6 +26,14 @@ public:
 // Exit statuses of the commands.
 constexpr int kExitFailure = 1; // bad input or a plug-in that refuses
 constexpr int kExitUsage = 2;   // a command line the command cannot use
+
+// The word that ends a command's options: the words after it are positional
+// (files), also those that begin with '-'.
+constexpr std::string_view kEndOfOptions = "--";
+
+// Whether args[i] is kEndOfOptions; when it is, the words after it are added
+// to `positional`, and the caller's parsing is done.
+bool endsOptions(const std::vector<std::string>& args, size_t i, std::vector<std::string>& positional);
 
 // The path to load a plug-in library by: dlopen searches the library path
 // for a bare file name, so a file that is there is loaded by its full path.

@@ -85,18 +85,22 @@ void printHelp(const Command& command)
     if (std::find(command.valueOptions.begin(), command.valueOptions.end(), "--set") !=
         command.valueOptions.end())
         std::printf("%s", kSettingHelp);
-    std::printf("%s  --help            prints this and exits\n\n"
+    std::printf("%s  --help            prints this and exits\n"
+                "  --                ends the options: the words after it are files, also those\n"
+                "                    that begin with -\n\n"
                 "Exit status: 0 when done, 1 for a bad file, parameter name or value, or what the\n"
                 "plug-in refuses (one line on standard error says why), 2 for a bad command line.\n",
                 command.options);
 }
 
-// Whether --help (or -h) stands among the arguments as an option, not as an
-// option's value.
+// Whether --help (or -h) stands among the arguments as an option: not as an
+// option's value, nor after the "--" that ends the options.
 bool asksForHelp(const Command& command, const std::vector<std::string>& args)
 {
     for (size_t i = 0; i < args.size(); ++i)
     {
+        if (args[i] == kEndOfOptions)
+            return false;
         if (args[i] == "--help" || args[i] == "-h")
             return true;
         if (std::find(command.valueOptions.begin(), command.valueOptions.end(), args[i]) !=

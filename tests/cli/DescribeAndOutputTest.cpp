@@ -29,7 +29,7 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput)
     } cases[] = {
         {{"render", "--help"},
          {"usage: corvale-host render PLUGIN IN.wav OUT.wav", "--set NAME=TEXT", "--bypass", "--block N",
-          "--load FILE", "--save FILE", "--help", "Exit status"}},
+          "--load FILE", "--save FILE", "--help", "ends the options", "Exit status"}},
         {{"render", kPlugin, "in.wav", "--set", "mix=1", "-h"}, {"usage: corvale-host render"}},
         {{"describe", "--help"}, {"usage: corvale-host describe [--json] PLUGIN", "--json", "Exit status"}},
         {{"screenshot", "--help"},
