@@ -37,7 +37,8 @@ bool endsOptions(const std::vector<std::string>& args, size_t i, std::vector<std
 
 // The path to load a plug-in library by: dlopen searches the library path
 // for a bare file name, so a file that is there is loaded by its full path.
-// Throws std::runtime_error when there is no such file.
+// Throws std::runtime_error when there is no such file, or it is no regular
+// file (saying what it is).
 std::string loadablePath(const std::string& path);
 
 // A plug-in library loaded, started and registered, as one host session;

@@ -272,9 +272,13 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
     if (inherited.ownSession)
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     std::vector<char*> environment;
+    const bool ownDisplay = !inherited.noDisplay && inherited.display.empty();
     for (char** variable = environ; *variable != nullptr; ++variable)
-        if (!inherited.noDisplay || std::strncmp(*variable, "DISPLAY=", 8) != 0)
+        if (ownDisplay || std::strncmp(*variable, "DISPLAY=", 8) != 0)
             environment.push_back(*variable);
+    std::string display = "DISPLAY=" + inherited.display;
+    if (!inherited.display.empty())
+        environment.push_back(display.data());
     environment.push_back(nullptr);
     if (terminal >= 0)
     {

@@ -111,6 +111,8 @@ struct Inherited
     bool ownSession = false;
     // A descriptor for its standard output in place of a file.
     int standardOutput = -1;
+    // $DISPLAY set to this in place of ours, when not empty.
+    std::string display = {};
 };
 
 class CommandLine : public ::testing::Test

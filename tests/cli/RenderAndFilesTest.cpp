@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -372,6 +373,14 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
     const std::string in = path("in.wav"), out = path("out.wav"), copy = path("copy.aaxdll"),
                       shot = path("shot.png");
     const std::string range = "it takes a number from 0 to 100 %";
+    // A shared library that is no plug-in library: libsndfile, as loaded here.
+    Dl_info sndfile{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&sf_open), &sndfile), 0);
+    const std::string library = sndfile.dli_fname;
+    const std::string notAPlugin = library + ": a shared library without the entry point ACFRegisterPlugin, "
+                                             "not a plug-in library";
+    Inherited noSuchDisplay;
+    noSuchDisplay.display = ":77";
     const struct
     {
         std::vector<std::string> args;
@@ -505,6 +514,14 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         {{"render", kPlugin, in, out, "--set", "mix"}, 2, "--set needs NAME=TEXT, not \"mix\""},
         {{"render", kPlugin, in, out, "--gain", "3"}, 2, "unknown option --gain"},
         {{"describe", path("missing.aaxdll")}, 1, "no such plug-in library"},
+        {{"describe", path("folder")}, 1, path("folder") + ": a directory, not a plug-in library"},
+        {{"describe", "/dev/null"}, 1, "/dev/null: a character device, not a plug-in library"},
+        {{"describe", library}, 1, notAPlugin},
+        {{"render", path("folder"), in, out}, 1, path("folder") + ": a directory, not a plug-in library"},
+        {{"render", library, in, out}, 1, notAPlugin},
+        {{"screenshot", "/dev/null", shot}, 1, "/dev/null: a character device, not a plug-in library"},
+        {{"screenshot", library, shot}, 1, notAPlugin},
+        {{"screenshot", kPlugin, shot}, 1, "cannot open the X display :77", noSuchDisplay},
         {{"describe", "--xml", kPlugin}, 2, "unknown option --xml"},
         {{"describe"}, 2, "usage: corvale-host describe [--json] PLUGIN"},
         {{"play", kPlugin}, 2, "unknown command \"play\""},
