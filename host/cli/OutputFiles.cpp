@@ -40,12 +40,12 @@ std::string joined(const std::vector<std::string>& paths)
         text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
     return text;
 }
+} // namespace
 
 std::string wereWritten(const std::vector<std::string>& paths)
 {
     return joined(paths) + (paths.size() == 1 ? " was written" : " were written");
 }
-} // namespace
 
 std::string writtenPath(const std::string& path)
 {
