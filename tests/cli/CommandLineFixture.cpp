@@ -295,13 +295,14 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
     const rlimit ours = limit;
     struct sigaction fileSize
     {
-    }, hangup{}, ignore{};
+    }, hangup{}, ignore{}, atDefault{};
     ignore.sa_handler = SIG_IGN;
+    atDefault.sa_handler = SIG_DFL;
     if (inherited.fileSizeLimit != RLIM_INFINITY)
     {
         limit.rlim_cur = inherited.fileSizeLimit;
         setrlimit(RLIMIT_FSIZE, &limit);
-        sigaction(SIGXFSZ, &ignore, &fileSize);
+        sigaction(SIGXFSZ, inherited.fileSizeSignalAtDefault ? &atDefault : &ignore, &fileSize);
     }
     if (inherited.hangupIgnored)
         sigaction(SIGHUP, &ignore, &hangup);

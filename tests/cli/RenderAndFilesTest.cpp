@@ -546,6 +546,42 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
     EXPECT_EQ(fs::file_size(copy), fs::file_size(kPlugin));
 }
 
+// Under a file-size limit (ulimit -f), with SIGXFSZ at its default as a
+// shell leaves it, a write past the limit fails as a write to a full disk
+// does: one line, exit 1, no temporary file, and the file that was there kept.
+TEST_F(CommandLine, AWritePastTheFileSizeLimitFailsAsOnAFullDisk)
+{
+    writeAudio(path("in.wav"), noise(2, 4800, 2), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    const std::string out = path("out.wav"), shot = path("shot.png");
+    writeText(out, "precious");
+    writeText(shot, "precious");
+    const std::set<std::string> before = files();
+    Inherited limited;
+    limited.fileSizeLimit = 4096;
+    limited.fileSizeSignalAtDefault = true;
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string output;
+    } cases[] = {
+        {{"render", kPlugin, path("in.wav"), out}, out},
+        {{"screenshot", kPlugin, shot}, shot},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = ::testing::PrintToString(c.args);
+        const Result result = run(c.args, limited);
+        EXPECT_EQ(result.status, 1) << what << "\n" << result.err;
+        EXPECT_EQ(result.err.rfind("corvale-host " + c.args[0] + ": cannot write " + c.output + ": ", 0), 0u)
+            << what << "\n"
+            << result.err;
+        EXPECT_NE(result.err.find("File too large"), std::string::npos) << what << "\n" << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << what << "\n" << result.err;
+        EXPECT_EQ(readText(c.output), "precious") << what;
+        EXPECT_EQ(files(), before) << what;
+    }
+}
+
 // Every file a command writes may have a name as long as the file system
 // allows (255 bytes), though the temporary file made beside it adds to the
 // name; a name over that is refused at once.
