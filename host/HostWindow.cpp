@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace corvale::host
@@ -71,7 +72,12 @@ HostWindow::HostWindow(int32_t width, int32_t height, const char* displayName)
     installErrorHandler();
     mDisplay = XOpenDisplay(displayName);
     if (mDisplay == nullptr)
-        throw std::runtime_error("cannot open the X display");
+    {
+        // The name Xlib tried: the one given, else $DISPLAY.
+        const std::string tried = XDisplayName(displayName);
+        throw std::runtime_error(tried.empty() ? "cannot open an X display: DISPLAY is not set"
+                                               : "cannot open the X display " + tried);
+    }
     const int screen = DefaultScreen(mDisplay);
     mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height), 0, BlackPixel(mDisplay, screen),

@@ -11,7 +11,8 @@ const char* const PluginModule::kEntryPointNames[7] = {
     "ACFCanUnloadNow",   "ACFGetClassFactory", "ACFGetSDKVersion", "ACFRegisterComponent",
     "ACFRegisterPlugin", "ACFShutdown",        "ACFStartup"};
 
-PluginModule::Handle::Handle(const std::string& path) : library(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+PluginModule::Handle::Handle(const std::string& path)
+    : path(path), library(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
 {
     if (library == nullptr)
     {
@@ -29,13 +30,13 @@ void* PluginModule::Handle::resolve(const char* name) const
 {
     void* const symbol = dlsym(library, name);
     if (symbol == nullptr)
-        throw std::runtime_error(std::string("missing entry point ") + name);
+        throw std::runtime_error(path + ": a shared library without the entry point " + name +
+                                 ", not a plug-in library");
     return symbol;
 }
 
 PluginModule::PluginModule(const std::string& path)
-    : mPath(path), mHandle(path),
-      registerPlugin(reinterpret_cast<RegisterPluginFn>(mHandle.resolve("ACFRegisterPlugin"))),
+    : mHandle(path), registerPlugin(reinterpret_cast<RegisterPluginFn>(mHandle.resolve("ACFRegisterPlugin"))),
       registerComponent(reinterpret_cast<RegisterComponentFn>(mHandle.resolve("ACFRegisterComponent"))),
       getClassFactory(reinterpret_cast<GetClassFactoryFn>(mHandle.resolve("ACFGetClassFactory"))),
       canUnloadNow(reinterpret_cast<CanUnloadNowFn>(mHandle.resolve("ACFCanUnloadNow"))),

@@ -20,10 +20,11 @@ class PluginModule
         ~Handle();
         Handle(const Handle&) = delete;
         Handle& operator=(const Handle&) = delete;
+        // Throws std::runtime_error, naming the library, when it lacks `name`.
         void* resolve(const char* name) const;
+        const std::string path;
         void* library;
     };
-    const std::string mPath;
     const Handle mHandle;
 
 public:
@@ -45,7 +46,7 @@ public:
     PluginModule(const PluginModule&) = delete;
     PluginModule& operator=(const PluginModule&) = delete;
 
-    const std::string& path() const noexcept { return mPath; }
+    const std::string& path() const noexcept { return mHandle.path; }
 
     const RegisterPluginFn registerPlugin;
     const RegisterComponentFn registerComponent;

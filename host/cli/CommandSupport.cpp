@@ -88,6 +88,34 @@ std::string resultText(int32_t result)
     }
     return std::to_string(result) + " (" + name + ")";
 }
+
+// What noteFileWritten noted.
+std::vector<std::string>& writtenFiles()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
+// What a file that is no regular file is, as a message says it.
+std::string fileTypeText(std::filesystem::file_type type)
+{
+    using std::filesystem::file_type;
+    switch (type)
+    {
+    case file_type::directory:
+        return "a directory";
+    case file_type::character:
+        return "a character device";
+    case file_type::block:
+        return "a block device";
+    case file_type::fifo:
+        return "a named pipe";
+    case file_type::socket:
+        return "a socket";
+    default:
+        return "a file of an unknown kind";
+    }
+}
 } // namespace
 
 std::optional<std::pair<double, std::string>> numberAndRest(const std::string& text)
@@ -107,12 +135,36 @@ std::optional<std::pair<double, std::string>> numberAndRest(const std::string& t
     return std::make_pair(value, trimmed(std::string_view(stop, static_cast<size_t>(end - stop))));
 }
 
+bool endsOptions(const std::vector<std::string>& args, size_t i, std::vector<std::string>& positional)
+{
+    if (args[i] != kEndOfOptions)
+        return false;
+    positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    return true;
+}
+
+void noteFileWritten(const std::string& path)
+{
+    writtenFiles().push_back(path);
+}
+
+const std::vector<std::string>& filesWritten() noexcept
+{
+    return writtenFiles();
+}
+
 std::string loadablePath(const std::string& path)
 {
+    namespace fs = std::filesystem;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    const fs::file_type type = fs::status(path, error).type();
+    if (type == fs::file_type::not_found)
         throw std::runtime_error(path + ": no such plug-in library");
-    return std::filesystem::absolute(path, error).string();
+    if (error)
+        throw std::runtime_error(path + ": " + error.message());
+    if (type != fs::file_type::regular)
+        throw std::runtime_error(path + ": " + fileTypeText(type) + ", not a plug-in library");
+    return fs::absolute(path, error).string();
 }
 
 LoadedPlugin::LoadedPlugin(const std::string& path) : mSession(mHost, loadablePath(path))

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvale::host
@@ -26,9 +27,25 @@ public:
 constexpr int kExitFailure = 1; // bad input or a plug-in that refuses
 constexpr int kExitUsage = 2;   // a command line the command cannot use
 
+// The word that ends a command's options: the words after it are positional
+// (files), also those that begin with '-'.
+constexpr std::string_view kEndOfOptions = "--";
+
+// Whether args[i] is kEndOfOptions; when it is, the words after it are added
+// to `positional`, and the caller's parsing is done.
+bool endsOptions(const std::vector<std::string>& args, size_t i, std::vector<std::string>& positional);
+
+// Notes a file the command has written (moved into place), so that a failure
+// found after the command (on standard output) can say it is there. For the
+// main thread.
+void noteFileWritten(const std::string& path);
+// The files noted, in their order.
+const std::vector<std::string>& filesWritten() noexcept;
+
 // The path to load a plug-in library by: dlopen searches the library path
 // for a bare file name, so a file that is there is loaded by its full path.
-// Throws std::runtime_error when there is no such file.
+// Throws std::runtime_error when there is no such file, or it is no regular
+// file (saying what it is).
 std::string loadablePath(const std::string& path);
 
 // A plug-in library loaded, started and registered, as one host session;

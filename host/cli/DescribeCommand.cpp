@@ -31,8 +31,11 @@ Arguments parse(const std::vector<std::string>& args)
 {
     Arguments parsed;
     std::vector<std::string> positional;
-    for (const auto& arg : args)
+    for (size_t i = 0; i < args.size(); ++i)
     {
+        const std::string& arg = args[i];
+        if (endsOptions(args, i, positional))
+            break;
         if (arg == "--json")
             parsed.json = true;
         else if (arg.rfind("--", 0) == 0)

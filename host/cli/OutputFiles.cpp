@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -38,12 +40,12 @@ std::string joined(const std::vector<std::string>& paths)
         text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
     return text;
 }
+} // namespace
 
 std::string wereWritten(const std::vector<std::string>& paths)
 {
     return joined(paths) + (paths.size() == 1 ? " was written" : " were written");
 }
-} // namespace
 
 std::string writtenPath(const std::string& path)
 {
@@ -112,8 +114,32 @@ void checkOutputPath(const std::string& path)
 
 // --- ReplacementFile ---
 
+namespace
+{
+// A temporary file's path beside `target`: "NAME.tmp-XXXXXX" (for mkostemp),
+// or, where that name would pass the folder's limit on names and NAME alone
+// would not, NAME cut short, at the start of a UTF-8 character, to fit. A
+// name over the limit keeps its whole name, so that making the file fails
+// at once, with the reason.
+std::string temporaryPathBeside(const std::string& target)
+{
+    constexpr std::string_view kSuffix = ".tmp-XXXXXX";
+    const fs::path path = target;
+    const fs::path folder = path.parent_path();
+    const std::string name = path.filename().string();
+    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const size_t maxName = limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+    if (name.size() + kSuffix.size() <= maxName || name.size() > maxName)
+        return target + std::string(kSuffix);
+    size_t kept = maxName - kSuffix.size();
+    while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+        --kept;
+    return (folder / name.substr(0, kept)).string() + std::string(kSuffix);
+}
+} // namespace
+
 ReplacementFile::ReplacementFile(const std::string& path)
-    : mPath(path), mTarget(writtenPath(path)), mTemporary(mTarget + ".tmp-XXXXXX")
+    : mPath(path), mTarget(writtenPath(path)), mTemporary(temporaryPathBeside(mTarget))
 {
     struct stat replaced
     {

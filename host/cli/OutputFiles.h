@@ -30,6 +30,9 @@ bool sameFile(const std::string& a, const std::string& b);
 void refuseSameFile(const std::string& outputRole, const std::string& output, const std::string& otherRole,
                     const std::string& other);
 
+// "PATH was written", or "PATH1, PATH2 and PATH3 were written".
+std::string wereWritten(const std::vector<std::string>& paths);
+
 // Writes all `size` bytes to the descriptor, again where a write was
 // interrupted or short; answers 0, or the error number of the write that
 // failed.

@@ -68,6 +68,8 @@ Arguments parse(const std::vector<std::string>& args)
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string& arg = args[i];
+        if (endsOptions(args, i, positional))
+            break;
         if (arg == "--bypass")
         {
             parsed.bypass = true;

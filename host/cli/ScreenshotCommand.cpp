@@ -29,6 +29,8 @@ Arguments parse(const std::vector<std::string>& args)
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string& arg = args[i];
+        if (endsOptions(args, i, positional))
+            break;
         if (arg == "--set" || arg == "--hover")
         {
             if (i + 1 == args.size())
@@ -91,6 +93,7 @@ int screenshot(const std::vector<std::string>& args)
     }
     output.writeAll(encodePng(pixels));
     moveIntoPlace({&output});
+    noteFileWritten(parsed.output);
     std::printf("%s: the plug-in's window, %d x %d\n", parsed.output.c_str(), pixels.width, pixels.height);
     return 0;
 }

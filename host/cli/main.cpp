@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,18 +86,22 @@ void printHelp(const Command& command)
     if (std::find(command.valueOptions.begin(), command.valueOptions.end(), "--set") !=
         command.valueOptions.end())
         std::printf("%s", kSettingHelp);
-    std::printf("%s  --help            prints this and exits\n\n"
+    std::printf("%s  --help            prints this and exits\n"
+                "  --                ends the options: the words after it are files, also those\n"
+                "                    that begin with -\n\n"
                 "Exit status: 0 when done, 1 for a bad file, parameter name or value, or what the\n"
                 "plug-in refuses (one line on standard error says why), 2 for a bad command line.\n",
                 command.options);
 }
 
-// Whether --help (or -h) stands among the arguments as an option, not as an
-// option's value.
+// Whether --help (or -h) stands among the arguments as an option: not as an
+// option's value, nor after the "--" that ends the options.
 bool asksForHelp(const Command& command, const std::vector<std::string>& args)
 {
     for (size_t i = 0; i < args.size(); ++i)
     {
+        if (args[i] == kEndOfOptions)
+            return false;
         if (args[i] == "--help" || args[i] == "-h")
             return true;
         if (std::find(command.valueOptions.begin(), command.valueOptions.end(), args[i]) !=
@@ -110,32 +115,39 @@ bool asksForHelp(const Command& command, const std::vector<std::string>& args)
 // run and written out at the end, where a failure is found with its reason:
 // a script must not take a full disk for a description. (Printed to the C
 // library's stream directly, it could fail in any flush of that stream, such
-// as the C++ library's when the plug-in is unloaded, and leave no reason.) A
-// closed pipe ends the process by SIGPIPE, as usual.
+// as the C++ library's when the plug-in is unloaded, and leave no reason.)
+//
+// A closed pipe ends the process by SIGPIPE when the signal is at its
+// default, as it ends other tools; when the process was started with SIGPIPE
+// ignored, the write fails with EPIPE and is reported as any other failure.
 class StandardOutput
 {
 public:
     // The GNU C library's stdout is a variable a program may set: printf and
-    // the like then print into the memory stream. (std::cout keeps the
-    // stream it was made with.)
-    StandardOutput() noexcept : mStream(open_memstream(&mText, &mSize)), mOwn(stdout)
+    // the like then print into the memory stream. std::cout is not collected:
+    // it keeps the stream it was made with, whose buffer goes out when it is
+    // full, when std::cout is flushed (std::endl, std::flush), at each line
+    // on a terminal, and else at the end, after the collected text.
+    StandardOutput() noexcept : mStream(open_memstream(&mText, &mSize)), mProcessStream(stdout)
     {
         if (mStream != nullptr)
             stdout = mStream;
     }
     ~StandardOutput()
     {
-        collect();
+        stopCollecting();
         std::free(mText);
     }
     StandardOutput(const StandardOutput&) = delete;
     StandardOutput& operator=(const StandardOutput&) = delete;
 
-    // Writes what was printed and answers the command's exit status, or
-    // kExitFailure, with one line on standard error, when that fails.
-    int finish(int status) noexcept
+    // Writes what was collected, flushes the process's own stream, and
+    // answers the command's exit status, or kExitFailure, with one line on
+    // standard error, when either fails. The line names the files the
+    // command wrote (they stay).
+    int writeOutAndAnswer(int status) noexcept
     {
-        int error = collect() ? 0 : errno;
+        int error = stopCollecting() ? 0 : errno;
         if (error == 0)
             error = writeFully(STDOUT_FILENO, mText, mSize);
         // What went to the stream itself: through std::cout, or everything
@@ -147,26 +159,46 @@ public:
             error = errno;
         if (!failed)
             return status;
-        std::fprintf(stderr, "corvale-host: cannot write standard output%s%s\n", error != 0 ? ": " : "",
-                     error != 0 ? std::strerror(error) : "");
+        const char* const separator = error != 0 ? ": " : "";
+        const char* const reason = error != 0 ? std::strerror(error) : "";
+        if (filesWritten().empty())
+            std::fprintf(stderr, "corvale-host: cannot write standard output%s%s\n", separator, reason);
+        else
+            std::fprintf(stderr, "corvale-host: %s, but standard output could not be%s%s\n",
+                         wereWritten(filesWritten()).c_str(), separator, reason);
         return status != 0 ? status : kExitFailure;
     }
 
 private:
-    // Ends the collecting; false (errno set) when it failed.
-    bool collect() noexcept
+    // Ends the collecting and gives printf the process's stream again;
+    // false (errno set) when the collected text is not whole.
+    bool stopCollecting() noexcept
     {
         if (mStream == nullptr)
             return true;
-        stdout = mOwn;
+        stdout = mProcessStream;
         return std::fclose(std::exchange(mStream, nullptr)) == 0;
     }
 
     char* mText = nullptr;
     size_t mSize = 0;
     FILE* mStream;
-    FILE* const mOwn;
+    FILE* const mProcessStream; // stdout as the process started
 };
+
+// A write past the file-size limit (ulimit -f) then fails with EFBIG and is
+// reported like a full disk, its temporary file removed. At its default,
+// SIGXFSZ would end the process without a word and leave that file. A
+// disposition the process was started with (a handler, or ignored) is kept.
+void ignoreFileSizeSignalAtDefault() noexcept
+{
+    struct sigaction current
+    {
+    };
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
 
 int run(int argc, char** argv)
 {
@@ -205,6 +237,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    ignoreFileSizeSignalAtDefault();
     StandardOutput output;
-    return output.finish(run(argc, argv));
+    return output.writeOutAndAnswer(run(argc, argv));
 }

@@ -272,9 +272,13 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
     if (inherited.ownSession)
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     std::vector<char*> environment;
+    const bool ownDisplay = !inherited.noDisplay && inherited.display.empty();
     for (char** variable = environ; *variable != nullptr; ++variable)
-        if (!inherited.noDisplay || std::strncmp(*variable, "DISPLAY=", 8) != 0)
+        if (ownDisplay || std::strncmp(*variable, "DISPLAY=", 8) != 0)
             environment.push_back(*variable);
+    std::string display = "DISPLAY=" + inherited.display;
+    if (!inherited.display.empty())
+        environment.push_back(display.data());
     environment.push_back(nullptr);
     if (terminal >= 0)
     {
@@ -291,13 +295,14 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
     const rlimit ours = limit;
     struct sigaction fileSize
     {
-    }, hangup{}, ignore{};
+    }, hangup{}, ignore{}, atDefault{};
     ignore.sa_handler = SIG_IGN;
+    atDefault.sa_handler = SIG_DFL;
     if (inherited.fileSizeLimit != RLIM_INFINITY)
     {
         limit.rlim_cur = inherited.fileSizeLimit;
         setrlimit(RLIMIT_FSIZE, &limit);
-        sigaction(SIGXFSZ, &ignore, &fileSize);
+        sigaction(SIGXFSZ, inherited.fileSizeSignalAtDefault ? &atDefault : &ignore, &fileSize);
     }
     if (inherited.hangupIgnored)
         sigaction(SIGHUP, &ignore, &hangup);

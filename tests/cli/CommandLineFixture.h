@@ -111,6 +111,11 @@ struct Inherited
     bool ownSession = false;
     // A descriptor for its standard output in place of a file.
     int standardOutput = -1;
+    // With fileSizeLimit: SIGXFSZ at its default instead of ignored, as a
+    // shell leaves it.
+    bool fileSizeSignalAtDefault = false;
+    // $DISPLAY set to this in place of ours, when not empty.
+    std::string display = {};
 };
 
 class CommandLine : public ::testing::Test

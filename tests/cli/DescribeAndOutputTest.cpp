@@ -29,7 +29,7 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput)
     } cases[] = {
         {{"render", "--help"},
          {"usage: corvale-host render PLUGIN IN.wav OUT.wav", "--set NAME=TEXT", "--bypass", "--block N",
-          "--load FILE", "--save FILE", "--help", "Exit status"}},
+          "--load FILE", "--save FILE", "--help", "ends the options", "Exit status"}},
         {{"render", kPlugin, "in.wav", "--set", "mix=1", "-h"}, {"usage: corvale-host render"}},
         {{"describe", "--help"}, {"usage: corvale-host describe [--json] PLUGIN", "--json", "Exit status"}},
         {{"screenshot", "--help"},
@@ -123,7 +123,8 @@ TEST_F(CommandLine, DescribeGivesTheRegisteredDescriptionAndTheParameters)
 }
 
 // Standard output that cannot be written fails the command with one line
-// that says why, also when the command did its work (the screenshot stays).
+// that says why, also when the command did its work (the screenshot stays,
+// and the line says it was written).
 // A command that prints nothing does not fail, and a closed pipe ends the
 // command by SIGPIPE, as it ends other tools.
 TEST_F(CommandLine, StandardOutputThatCannotBeWrittenIsAFailure)
@@ -152,7 +153,12 @@ TEST_F(CommandLine, StandardOutputThatCannotBeWrittenIsAFailure)
         {{"describe", "--help"}, full, 1, fullLine},
         {{"render", "--help"}, full, 1, fullLine},
         {{"screenshot", "--help"}, full, 1, fullLine},
-        {{"screenshot", kPlugin, path("shot.png")}, full, 1, fullLine, true},
+        {{"screenshot", kPlugin, path("shot.png")},
+         full,
+         1,
+         "corvale-host: " + path("shot.png") +
+             " was written, but standard output could not be: No space left on device\n",
+         true},
         {{"render", kPlugin, path("in.wav"), path("out.wav")}, full, 0, ""},
         {{"describe", kPlugin}, closedPipe, 128 + SIGPIPE, ""},
     };

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -372,6 +373,14 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
     const std::string in = path("in.wav"), out = path("out.wav"), copy = path("copy.aaxdll"),
                       shot = path("shot.png");
     const std::string range = "it takes a number from 0 to 100 %";
+    // A shared library that is no plug-in library: libsndfile, as loaded here.
+    Dl_info sndfile{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&sf_open), &sndfile), 0);
+    const std::string library = sndfile.dli_fname;
+    const std::string notAPlugin = library + ": a shared library without the entry point ACFRegisterPlugin, "
+                                             "not a plug-in library";
+    Inherited noSuchDisplay;
+    noSuchDisplay.display = ":77";
     const struct
     {
         std::vector<std::string> args;
@@ -505,6 +514,14 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         {{"render", kPlugin, in, out, "--set", "mix"}, 2, "--set needs NAME=TEXT, not \"mix\""},
         {{"render", kPlugin, in, out, "--gain", "3"}, 2, "unknown option --gain"},
         {{"describe", path("missing.aaxdll")}, 1, "no such plug-in library"},
+        {{"describe", path("folder")}, 1, path("folder") + ": a directory, not a plug-in library"},
+        {{"describe", "/dev/null"}, 1, "/dev/null: a character device, not a plug-in library"},
+        {{"describe", library}, 1, notAPlugin},
+        {{"render", path("folder"), in, out}, 1, path("folder") + ": a directory, not a plug-in library"},
+        {{"render", library, in, out}, 1, notAPlugin},
+        {{"screenshot", "/dev/null", shot}, 1, "/dev/null: a character device, not a plug-in library"},
+        {{"screenshot", library, shot}, 1, notAPlugin},
+        {{"screenshot", kPlugin, shot}, 1, "cannot open the X display :77", noSuchDisplay},
         {{"describe", "--xml", kPlugin}, 2, "unknown option --xml"},
         {{"describe"}, 2, "usage: corvale-host describe [--json] PLUGIN"},
         {{"play", kPlugin}, 2, "unknown command \"play\""},
@@ -527,6 +544,132 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         EXPECT_EQ(files(), before) << what;
     }
     EXPECT_EQ(fs::file_size(copy), fs::file_size(kPlugin));
+}
+
+// Under a file-size limit (ulimit -f), with SIGXFSZ at its default as a
+// shell leaves it, a write past the limit fails as a write to a full disk
+// does: one line, exit 1, no temporary file, and the file that was there kept.
+TEST_F(CommandLine, AWritePastTheFileSizeLimitFailsAsOnAFullDisk)
+{
+    writeAudio(path("in.wav"), noise(2, 4800, 2), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    const std::string out = path("out.wav"), shot = path("shot.png");
+    writeText(out, "precious");
+    writeText(shot, "precious");
+    const std::set<std::string> before = files();
+    Inherited limited;
+    limited.fileSizeLimit = 4096;
+    limited.fileSizeSignalAtDefault = true;
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string output;
+    } cases[] = {
+        {{"render", kPlugin, path("in.wav"), out}, out},
+        {{"screenshot", kPlugin, shot}, shot},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = ::testing::PrintToString(c.args);
+        const Result result = run(c.args, limited);
+        EXPECT_EQ(result.status, 1) << what << "\n" << result.err;
+        EXPECT_EQ(result.err.rfind("corvale-host " + c.args[0] + ": cannot write " + c.output + ": ", 0), 0u)
+            << what << "\n"
+            << result.err;
+        EXPECT_NE(result.err.find("File too large"), std::string::npos) << what << "\n" << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << what << "\n" << result.err;
+        EXPECT_EQ(readText(c.output), "precious") << what;
+        EXPECT_EQ(files(), before) << what;
+    }
+}
+
+// Every file a command writes may have a name as long as the file system
+// allows (255 bytes), though the temporary file made beside it adds to the
+// name; a name over that is refused at once.
+TEST_F(CommandLine, NamesUpToTheLongestAllowedAreWritten)
+{
+    ASSERT_EQ(pathconf(dir.c_str(), _PC_NAME_MAX), 255);
+    writeAudio(path("in.wav"), noise(1, 1000, 3), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    // Bytes of a name before its ending: 'n's, or 'n' and two-byte characters.
+    const auto named = [](size_t bytes, const std::string& ending, bool twoByte)
+    {
+        const size_t stem = bytes - ending.size();
+        std::string name(twoByte ? stem % 2 : stem, 'n');
+        while (name.size() < stem)
+            name += "\xC3\xBC"; // u with diaeresis
+        return name + ending;
+    };
+    const struct
+    {
+        size_t bytes;
+        bool twoByte;
+    } lengths[] = {{244, false}, {245, false}, {255, false}, {255, true}};
+    for (const auto& length : lengths)
+    {
+        const std::string out = named(length.bytes, ".wav", length.twoByte),
+                          state = named(length.bytes, ".state", length.twoByte),
+                          shot = named(length.bytes, ".png", length.twoByte);
+        const std::string what =
+            std::to_string(length.bytes) + (length.twoByte ? " bytes, two-byte" : " bytes");
+        Result result = run({"render", kPlugin, path("in.wav"), path(out), "--save", path(state)});
+        EXPECT_EQ(result.status, 0) << what << "\n" << result.err;
+        result = run({"screenshot", kPlugin, path(shot)});
+        EXPECT_EQ(result.status, 0) << what << "\n" << result.err;
+        EXPECT_EQ(readAudio(path(out)).info.frames, 1000) << what;
+        EXPECT_EQ(readText(path(state)).compare(0, 4, "CRVS"), 0) << what;
+        EXPECT_EQ(readPng(path(shot)).width, 700) << what;
+        EXPECT_EQ(files(), (std::set<std::string>{"in.wav", out, state, shot})) << what;
+        for (const auto& name : {out, state, shot})
+            fs::remove(path(name));
+    }
+
+    const std::string over = path(named(256, ".wav", false));
+    const Result result = run({"render", kPlugin, path("in.wav"), over});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "corvale-host render: cannot write " + over + ": File name too long\n");
+    EXPECT_EQ(files(), (std::set<std::string>{"in.wav"}));
+}
+
+// "--" ends the options: the words after it are files, also those that
+// begin with '-', and a --help or -h there is a name, not a request for help.
+TEST_F(CommandLine, DoubleDashEndsTheOptions)
+{
+    writeAudio(path("in.wav"), noise(1, 1000, 4), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    // Names relative to the test's folder, as a user types them there.
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string written; // the file the command wrote, or its line on standard error
+    } cases[] = {
+        {{"render", kPlugin, "in.wav", "--", "-out.wav"}, 0, "-out.wav"},
+        {{"render", kPlugin, "--", "in.wav", "--help"}, 0, "--help"},
+        {{"render", kPlugin, "in.wav", "--bypass", "--", "--bypass"}, 0, "--bypass"},
+        {{"render", kPlugin, "in.wav", "a.wav", "--", "--bypass"},
+         2,
+         "corvale-host render: usage: corvale-host render PLUGIN IN.wav OUT.wav"},
+        {{"screenshot", kPlugin, "--", "-h"}, 0, "-h"},
+        {{"describe", "--", "--json"}, 1, "corvale-host describe: --json: no such plug-in library\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = ::testing::PrintToString(c.args);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << what << "\n" << result.err;
+        if (c.status == 0)
+        {
+            EXPECT_EQ(result.err, "") << what;
+            EXPECT_TRUE(fs::is_regular_file(dir / c.written)) << what;
+            EXPECT_EQ(result.out.find("usage"), std::string::npos) << what;
+        }
+        else
+            EXPECT_EQ(result.err.rfind(c.written, 0), 0u) << what << "\n" << result.err;
+    }
+    fs::current_path(previous);
+    EXPECT_EQ(readAudio(path("-out.wav")).info.frames, 1000);
+    EXPECT_EQ(readPng(path("-h")).width, 700);
+    EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "-out.wav", "--help", "--bypass", "-h"}));
 }
 
 TEST_F(CommandLine, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough)
