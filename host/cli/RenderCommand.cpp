@@ -296,6 +296,9 @@ int render(const std::vector<std::string>& args)
     if (output.clippedSamples() > 0)
         std::fprintf(stderr, "corvale-host render: %lld samples clipped to the range of %s\n",
                      static_cast<long long>(output.clippedSamples()), wavSampleFormatText(info.format));
+    if (input.nonFiniteSamples() > 0)
+        std::fprintf(stderr, "corvale-host render: %lld samples of the input were NaN or infinite\n",
+                     static_cast<long long>(input.nonFiniteSamples()));
     return 0;
 }
 } // namespace

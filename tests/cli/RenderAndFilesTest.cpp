@@ -6,6 +6,7 @@
 
 #include "CommandLineFixture.h"
 
+#include "OutputFiles.h"
 #include "PluginInstance.h"
 #include "Screenshot.h"
 #include "StateFile.h"
@@ -21,6 +22,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <limits>
+#include <thread>
 
 using namespace corvale::host;
 
@@ -147,32 +150,356 @@ TEST_F(CommandLine, EveryUncompressedKindComesOutAsItWentIn)
             }
 }
 
-TEST_F(CommandLine, AWavOfUnknownSizeReadsToTheEnd)
+namespace
 {
-    // Streaming writers leave the sizes at 0xFFFFFFFF: the data reach to the
-    // end of the file, and a last frame cut short is left out.
+// A 32-bit size field in a WAV file's byte order.
+std::string sizeField(uint64_t value, bool big)
+{
+    std::string field = bigEndian(static_cast<uint32_t>(value), 4);
+    return big ? field : std::string(field.rbegin(), field.rend());
+}
+
+// A chunk as a WAV file holds it, with the pad byte after a body of odd size.
+std::string chunk(const std::string& id, const std::string& body, bool big = false)
+{
+    return id + sizeField(body.size(), big) + body + (body.size() % 2 == 1 ? std::string(1, '\0') : "");
+}
+
+// The INFO ids of libsndfile's string ids.
+const std::map<int, std::string> kInfoIds{
+    {SF_STR_TITLE, "INAM"},  {SF_STR_COPYRIGHT, "ICOP"},   {SF_STR_SOFTWARE, "ISFT"},
+    {SF_STR_ARTIST, "IART"}, {SF_STR_COMMENT, "ICMT"},     {SF_STR_DATE, "ICRD"},
+    {SF_STR_ALBUM, "IPRD"},  {SF_STR_TRACKNUMBER, "ITRK"}, {SF_STR_GENRE, "IGNR"}};
+
+using InfoEntries = std::vector<std::pair<int, std::string>>; // by libsndfile's string id, in file order
+
+// A LIST chunk of INFO entries, each text with its zero byte.
+std::string infoList(const InfoEntries& entries, bool big)
+{
+    std::string body = "INFO";
+    for (const auto& [kind, text] : entries)
+        body += chunk(kInfoIds.at(kind), text + '\0', big);
+    return chunk("LIST", body, big);
+}
+
+// A WAV file's bytes with its RIFF size made right.
+std::string withRiffSize(std::string bytes)
+{
+    return bytes.replace(4, 4, sizeField(bytes.size() - 8, bytes.compare(0, 4, "RIFX") == 0));
+}
+
+// A text of `length` characters that shows where a part of it went missing.
+std::string longText(size_t length, char first)
+{
+    std::string text(length, ' ');
+    for (size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>('a' + (static_cast<size_t>(first - 'a') + i * 7) % 26);
+    return text;
+}
+
+// libsndfile reads no INFO text of 2046 characters or more, nor any after it.
+constexpr size_t kLongTag = 2046;
+
+std::map<int, std::string> shortTagsOf(const std::map<int, std::string>& tags)
+{
+    std::map<int, std::string> shortTags;
+    for (const auto& [kind, text] : tags)
+        if (text.size() < kLongTag)
+            shortTags[kind] = text;
+    return shortTags;
+}
+} // namespace
+
+// Each text tag comes back whole, whatever its length and place in the
+// input's INFO list; the output lists the long texts last, so that
+// libsndfile, which reads none from the first long one on, keeps the others.
+TEST_F(CommandLine, EveryTagComesBackWholeWhateverItsLengthAndPlace)
+{
+    const struct
+    {
+        const char* what;
+        InfoEntries entries;
+    } layouts[] = {
+        {"a long comment between two tags",
+         {{SF_STR_TITLE, "Take 3"}, {SF_STR_COMMENT, longText(3000, 'c')}, {SF_STR_ARTIST, "Someone"}}},
+        {"a long tag first",
+         {{SF_STR_COMMENT, longText(5000, 'c')},
+          {SF_STR_TITLE, "Take 3"},
+          {SF_STR_ARTIST, "Someone"},
+          {SF_STR_DATE, "2024-05-01"}}},
+        {"a long tag last",
+         {{SF_STR_TITLE, "Take 3"}, {SF_STR_ARTIST, "Someone"}, {SF_STR_COMMENT, longText(kLongTag, 'c')}}},
+        // libsndfile writes a text this long as a broken entry.
+        {"a long title alone", {{SF_STR_TITLE, longText(70000, 't')}}},
+        {"many tags, some long",
+         {{SF_STR_GENRE, "Speech"},
+          {SF_STR_COPYRIGHT, longText(kLongTag, 'o')},
+          {SF_STR_TITLE, "Take 3"},
+          {SF_STR_COMMENT, longText(100000, 'c')},
+          {SF_STR_SOFTWARE, "Recorder 2"},
+          {SF_STR_ARTIST, "Someone"},
+          {SF_STR_ALBUM, longText(10000, 'a')},
+          {SF_STR_DATE, "2024-05-01"},
+          {SF_STR_TRACKNUMBER, "7"}}},
+        {"the longest text libsndfile reads",
+         {{SF_STR_TITLE, "Take 3"},
+          {SF_STR_COMMENT, longText(kLongTag - 1, 'c')},
+          {SF_STR_ARTIST, "Someone"}}},
+    };
+    for (const auto& layout : layouts)
+        for (const bool big : {false, true})
+        {
+            const std::string what = std::string(layout.what) + (big ? ", RIFX" : "");
+            RawWav input;
+            input.info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16 | (big ? SF_ENDIAN_BIG : 0);
+            input.info.channels = 2;
+            input.info.samplerate = 48000;
+            input.samples = rawNoise(input.info.format, 2 * 500, 5);
+            writeRaw(path("in.wav"), input);
+            std::string bytes = readText(path("in.wav"));
+            bytes.insert(dataChunkAt(bytes), infoList(layout.entries, big));
+            writeText(path("in.wav"), withRiffSize(bytes));
+            const std::map<int, std::string> tags(layout.entries.begin(), layout.entries.end());
+            ASSERT_EQ(readRaw(path("in.wav")).tags == tags, shortTagsOf(tags) == tags)
+                << what << ": libsndfile loses a long tag and those after it";
+
+            const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+            ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+            EXPECT_EQ(result.err, "") << what;
+            const std::string out = readText(path("out.wav"));
+            for (const auto& [kind, text] : layout.entries)
+                EXPECT_NE(out.find(kInfoIds.at(kind) + sizeField(text.size() + 1, big) + text + '\0'),
+                          std::string::npos)
+                    << what << ": " << kInfoIds.at(kind);
+            std::map<int, std::string> read;
+            const WavReader reader(path("out.wav"));
+            for (const WavTag& tag : reader.info().tags)
+                read[tag.kind] = tag.text;
+            EXPECT_EQ(read, tags) << what;
+            const RawWav rendered = readRaw(path("out.wav"));
+            EXPECT_EQ(rendered.samples, input.samples) << what;
+            EXPECT_EQ(rendered.tags, shortTagsOf(tags)) << what;
+        }
+}
+
+// Streaming writers leave the sizes at 0xFFFFFFFF, and a recorder that
+// stopped early leaves its data chunk at size 0 (its RIFF size at 0 or
+// right): the audio reaches to the end of the file, and a last frame cut
+// short is left out. An empty data chunk followed by chunks, or by nothing,
+// is empty.
+TEST_F(CommandLine, ADataChunkOfUnknownOrZeroSizeIsReadToTheEnd)
+{
+    const struct
+    {
+        const char* what;
+        std::string dataSize, riffSize; // as left, when not 0xFFFFFFFF
+    } sizes[] = {
+        {"unknown sizes", "\xFF\xFF\xFF\xFF", "\xFF\xFF\xFF\xFF"},
+        {"data and RIFF size 0", std::string(4, '\0'), std::string(4, '\0')},
+        {"data size 0", std::string(4, '\0'), ""},
+    };
     for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT,
                              SF_FORMAT_WAV | SF_ENDIAN_BIG | SF_FORMAT_PCM_24})
-    {
-        RawWav input;
-        input.info.format = format;
-        input.info.channels = 2;
-        input.info.samplerate = 48000;
-        input.samples = rawNoise(format, 2 * 1234, 8);
-        input.tags = kTags;
-        writeRaw(path("in.wav"), input);
-        input = readRaw(path("in.wav"));
+        for (const auto& size : sizes)
+        {
+            const std::string what = std::string(size.what) + ", format " + std::to_string(format);
+            RawWav input;
+            input.info.format = format;
+            input.info.channels = 2;
+            input.info.samplerate = 48000;
+            input.samples = rawNoise(format, 2 * 1234, 8);
+            input.tags = kTags;
+            writeRaw(path("in.wav"), input);
+            input = readRaw(path("in.wav"));
 
-        writeText(path("in.wav"), asStreamed(readText(path("in.wav"))) + "\x01\x02\x03"); // less than a frame
+            std::string bytes = readText(path("in.wav"));
+            bytes.replace(dataChunkAt(bytes) + 4, 4, size.dataSize);
+            if (!size.riffSize.empty())
+                bytes.replace(4, 4, size.riffSize);
+            writeText(path("in.wav"), bytes + "\x01\x02\x03"); // less than a frame
+
+            const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+            ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+            const RawWav rendered = readRaw(path("out.wav"));
+            EXPECT_EQ(rendered.info.format, format) << what;
+            EXPECT_EQ(rendered.info.frames, 1234) << what;
+            EXPECT_EQ(rendered.tags, input.tags) << what;
+            EXPECT_EQ(rendered.samples, input.samples) << what;
+        }
+
+    const InfoEntries entries(kTags.begin(), kTags.end());
+    RawWav empty;
+    empty.info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    empty.info.channels = 2;
+    empty.info.samplerate = 48000;
+    writeRaw(path("tagged.wav"), empty);
+    writeText(path("tagged.wav"), withRiffSize(readText(path("tagged.wav")) + infoList(entries, false)));
+    empty.tags = kTags;
+    writeRaw(path("last.wav"), empty); // its tags before the data chunk, which ends the file
+    for (const char* name : {"tagged.wav", "last.wav"})
+    {
+        const RawWav tagged = readRaw(path(name));
+        ASSERT_EQ(tagged.tags.size(), kTags.size()) << name;
+        const Result result = run({"render", kPlugin, path(name), path("out.wav"), "--bypass"});
+        ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+        const RawWav rendered = readRaw(path("out.wav"));
+        EXPECT_EQ(rendered.info.channels, 2) << name;
+        EXPECT_EQ(rendered.info.frames, 0) << name;
+        EXPECT_EQ(rendered.tags, tagged.tags) << name;
+    }
+}
+
+// The speakers an extensible header's channel mask names come back; a mask
+// that names other than one speaker for each channel comes back as
+// libsndfile's own for the channels. The valid bits come back as the
+// sample's size: the rendered samples fill it.
+TEST_F(CommandLine, AnExtensibleHeadersChannelMaskComesBackAsItWas)
+{
+    const struct
+    {
+        int channels;
+        uint32_t mask, rendered;
+    } cases[] = {
+        {2, 0x600, 0x600}, // side left and right
+        {2, 0x3, 0x3},     {2, 0x30, 0x30}, {1, 0x4, 0x4},
+        {1, 0x100, 0x100}, {2, 0x0, 0x3}, // no speakers named
+        {2, 0x7, 0x3},                    // three speakers for two channels
+        {2, 0x1, 0x3},                    // one speaker for two channels
+    };
+    // An extensible fmt chunk, the first: its valid bits and mask.
+    const size_t validBitsAt = 38, maskAt = 40;
+    for (const auto& c : cases)
+    {
+        const std::string what = std::to_string(c.channels) + " channels, mask " + std::to_string(c.mask);
+        RawWav input;
+        input.info.format = SF_FORMAT_WAVEX | SF_FORMAT_PCM_24;
+        input.info.channels = c.channels;
+        input.info.samplerate = 48000;
+        input.samples = rawNoise(input.info.format, static_cast<size_t>(300 * c.channels), 3);
+        writeRaw(path("in.wav"), input);
+        std::string bytes = readText(path("in.wav"));
+        ASSERT_EQ(bytes.compare(12, 4, "fmt "), 0);
+        bytes.replace(validBitsAt, 2, std::string("\x14\0", 2)); // 20
+        bytes.replace(maskAt, 4, sizeField(c.mask, false));
+        writeText(path("in.wav"), bytes);
 
         const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
-        ASSERT_EQ(result.status, 0) << format << ": " << result.err;
-        const RawWav rendered = readRaw(path("out.wav"));
-        EXPECT_EQ(rendered.info.format, format);
-        EXPECT_EQ(rendered.info.frames, 1234);
-        EXPECT_EQ(rendered.tags, input.tags);
-        EXPECT_EQ(rendered.samples, input.samples);
+        ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+        const std::string out = readText(path("out.wav"));
+        ASSERT_EQ(out.compare(12, 4, "fmt "), 0);
+        EXPECT_EQ(fieldAt(out, 20, 2), 0xFFFEu) << what;
+        EXPECT_EQ(fieldAt(out, maskAt), c.rendered) << what;
+        EXPECT_EQ(fieldAt(out, validBitsAt, 2), 24u) << what;
+        EXPECT_EQ(readRaw(path("out.wav")).samples, input.samples) << what;
     }
+}
+
+TEST_F(CommandLine, RenderSaysHowManyInputSamplesWereNaNOrInfinite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        int format, channels;
+        std::vector<std::pair<size_t, double>> bad; // at an interleaved sample
+        const char* message;
+    } cases[] = {
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, {{2000, nan}, {2001, inf}, {5999, -inf}}, "3 samples"},
+        {SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE, 1, {{0, nan}}, "1 samples"},
+    };
+    for (const auto& c : cases)
+    {
+        RawWav input;
+        input.info.format = c.format;
+        input.info.channels = c.channels;
+        input.info.samplerate = 48000;
+        input.samples = rawNoise(c.format, static_cast<size_t>(3000 * c.channels), 4);
+        for (const auto& [at, value] : c.bad)
+            input.samples[at] = value;
+        writeRaw(path("in.wav"), input);
+
+        const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--set", "mix=50"});
+        ASSERT_EQ(result.status, 0) << c.message << ": " << result.err;
+        EXPECT_EQ(result.err,
+                  std::string("corvale-host render: ") + c.message + " of the input were NaN or infinite\n");
+        EXPECT_EQ(readRaw(path("out.wav")).info.frames, 3000) << c.message;
+    }
+}
+
+// What libsndfile cannot read, or what would be read wrong, is refused with
+// a line that names what is wrong in the file.
+TEST_F(CommandLine, AnUnreadableWavFileSaysWhatIsWrong)
+{
+    writeAudio(path("in.wav"), noise(1, 100, 2), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string bytes = readText(path("in.wav"));
+    ASSERT_EQ(bytes.compare(12, 4, "fmt "), 0);
+    ASSERT_EQ(dataChunkAt(bytes), 36u);
+    const std::string fmt = bytes.substr(12, 24), data = bytes.substr(36);
+    const std::string riff = "RIFF" + sizeField(0, false) + "WAVE";
+    writeText(path("rate0.wav"), std::string(bytes).replace(24, 4, sizeField(0, false)));
+    writeText(path("fmtlast.wav"), withRiffSize(riff + data + fmt));
+    writeText(path("nopad.wav"), withRiffSize(riff + fmt + "junk" + sizeField(3, false) + "abc" + data));
+    // A data chunk left at size 0 before audio (sparse: it takes no disk)
+    // that runs past what a data chunk can hold.
+    writeText(path("huge0.wav"), riff + fmt + "data" + sizeField(0, false));
+    fs::resize_file(path("huge0.wav"), 44 + (uint64_t{1} << 32));
+    writeText(path("out.wav"), "precious");
+    const struct
+    {
+        const char* file;
+        std::string message;
+    } cases[] = {
+        {"rate0.wav", "its fmt chunk gives a sample rate of 0 Hz"},
+        {"fmtlast.wav",
+         "its fmt chunk comes after its data chunk (a WAV file gives its format before its audio)"},
+        {"nopad.wav",
+         "its 'junk' chunk of 3 bytes has no pad byte after it (a chunk of odd size is followed by "
+         "one), so the chunks after it are out of place"},
+        {"huge0.wav",
+         "too large for a WAV file: its data chunk left at size 0 runs 4294967296 bytes to the end "
+         "of the file, more than the 4294967295 bytes a data chunk can hold"},
+    };
+    for (const auto& c : cases)
+    {
+        const Result result =
+            run({"render", kPlugin, path(c.file), path("out.wav")}, {.fileSizeLimit = 1 << 20});
+        EXPECT_EQ(result.status, 1) << c.file;
+        EXPECT_EQ(result.err, "corvale-host render: " + path(c.file) + ": " + c.message + "\n");
+        EXPECT_EQ(readText(path("out.wav")), "precious") << c.file;
+    }
+}
+
+// A pipe cannot be read twice: libsndfile alone reads it, tags and all.
+TEST_F(CommandLine, AWavFileFromAPipeRenders)
+{
+    RawWav input;
+    input.info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    input.info.channels = 2;
+    input.info.samplerate = 44100;
+    input.samples = rawNoise(input.info.format, 2 * 2000, 6);
+    input.tags = kTags;
+    writeRaw(path("in.wav"), input);
+    input = readRaw(path("in.wav"));
+    const std::string bytes = readText(path("in.wav"));
+    ASSERT_EQ(mkfifo(path("in.fifo").c_str(), 0600), 0);
+    std::thread feeder(
+        [&]
+        {
+            const int fd = ::open(path("in.fifo").c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0 && writeFully(fd, bytes.data(), bytes.size()) == 0)
+                ::close(fd);
+            else if (fd >= 0)
+                ::close(fd);
+        });
+    const Result result = run({"render", kPlugin, path("in.fifo"), path("out.wav"), "--bypass"});
+    // A render that did not open the pipe leaves the feeder waiting for a reader.
+    const int unblock = ::open(path("in.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    feeder.join();
+    ::close(unblock);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const RawWav rendered = readRaw(path("out.wav"));
+    EXPECT_EQ(rendered.samples, input.samples);
+    EXPECT_EQ(rendered.tags, input.tags);
 }
 
 // The writer's own guard, whatever its caller said of the frames to come:
@@ -407,7 +734,7 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         {{"render", kPlugin, path("huge.wav"), out},
          1,
          "huge.wav: too large for a WAV file: its data chunk of unknown size runs 4294967296 bytes to the "
-         "end of the file, more than the 4294967295 bytes (4 GiB) a data chunk can hold",
+         "end of the file, more than the 4294967295 bytes a data chunk can hold",
          {1 << 20}},
         {{"render", kPlugin, path("full.wav"), out},
          1,
@@ -497,7 +824,7 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
          1,
          "damaged.state: state file is damaged: its checksum does not match"},
         {{"render", kPlugin, in, out, "--load", dir.string()}, 1, "not a state file (not a regular file)"},
-        {{"render", kPlugin, dir.string(), out}, 1, "not a readable WAV file"},
+        {{"render", kPlugin, dir.string(), out}, 1, dir.string() + ": it is a directory, not a WAV file"},
         {{"render", kPlugin, in, out, "--load", path("zzzz.state")},
          1,
          "zzzz.state: the plug-in refused chunk 'zzzz'"},
