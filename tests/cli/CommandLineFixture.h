@@ -157,3 +157,10 @@ protected:
 
     fs::path dir;
 };
+
+// Tests whose screenshots open the plug-in's window on the display the tests
+// share: CTest runs them one at a time with the other window suites, as a
+// window another test puts over theirs would be in their pixels.
+class CommandLineOnDisplay : public CommandLine
+{
+};

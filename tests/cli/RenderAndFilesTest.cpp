@@ -627,7 +627,7 @@ TEST_F(CommandLine, ARefusedProcessorChunkKeepsTheControlsLoadedWithIt)
     }
 }
 
-TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
+TEST_F(CommandLineOnDisplay, BadInputIsOneLineAndLeavesTheOutputAsItWas)
 {
     writeAudio(path("in.wav"), noise(2, 1000, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
     writeAudio(path("ulaw.wav"), noise(1, 100, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_ULAW);
@@ -876,7 +876,7 @@ TEST_F(CommandLine, BadInputIsOneLineAndLeavesTheOutputAsItWas)
 // Under a file-size limit (ulimit -f), with SIGXFSZ at its default as a
 // shell leaves it, a write past the limit fails as a write to a full disk
 // does: one line, exit 1, no temporary file, and the file that was there kept.
-TEST_F(CommandLine, AWritePastTheFileSizeLimitFailsAsOnAFullDisk)
+TEST_F(CommandLineOnDisplay, AWritePastTheFileSizeLimitFailsAsOnAFullDisk)
 {
     writeAudio(path("in.wav"), noise(2, 4800, 2), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     const std::string out = path("out.wav"), shot = path("shot.png");
@@ -912,7 +912,7 @@ TEST_F(CommandLine, AWritePastTheFileSizeLimitFailsAsOnAFullDisk)
 // Every file a command writes may have a name as long as the file system
 // allows (255 bytes), though the temporary file made beside it adds to the
 // name; a name over that is refused at once.
-TEST_F(CommandLine, NamesUpToTheLongestAllowedAreWritten)
+TEST_F(CommandLineOnDisplay, NamesUpToTheLongestAllowedAreWritten)
 {
     ASSERT_EQ(pathconf(dir.c_str(), _PC_NAME_MAX), 255);
     writeAudio(path("in.wav"), noise(1, 1000, 3), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -958,7 +958,7 @@ TEST_F(CommandLine, NamesUpToTheLongestAllowedAreWritten)
 
 // "--" ends the options: the words after it are files, also those that
 // begin with '-', and a --help or -h there is a name, not a request for help.
-TEST_F(CommandLine, DoubleDashEndsTheOptions)
+TEST_F(CommandLineOnDisplay, DoubleDashEndsTheOptions)
 {
     writeAudio(path("in.wav"), noise(1, 1000, 4), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     // Names relative to the test's folder, as a user types them there.
