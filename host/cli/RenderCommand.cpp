@@ -293,12 +293,14 @@ int render(const std::vector<std::string>& args)
     if (stateFile)
         results.push_back(&*stateFile);
     moveIntoPlace(results);
-    if (output.clippedSamples() > 0)
-        std::fprintf(stderr, "corvale-host render: %lld samples clipped to the range of %s\n",
-                     static_cast<long long>(output.clippedSamples()), wavSampleFormatText(info.format));
-    if (input.nonFiniteSamples() > 0)
-        std::fprintf(stderr, "corvale-host render: %lld samples of the input were NaN or infinite\n",
-                     static_cast<long long>(input.nonFiniteSamples()));
+    if (const int64_t clipped = output.clippedSamples(); clipped > 0)
+        std::fprintf(stderr, "corvale-host render: %lld %s clipped to the range of %s\n",
+                     static_cast<long long>(clipped), clipped == 1 ? "sample" : "samples",
+                     wavSampleFormatText(info.format));
+    if (const int64_t nonFinite = input.nonFiniteSamples(); nonFinite > 0)
+        std::fprintf(stderr, "corvale-host render: %lld %s NaN or infinite\n",
+                     static_cast<long long>(nonFinite),
+                     nonFinite == 1 ? "sample of the input was" : "samples of the input were");
     return 0;
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -305,6 +306,65 @@ Layout scanLayout(int fd, uint64_t fileSize)
     return layout;
 }
 
+// A stream (a pipe, a terminal) copied whole into an unnamed temporary file
+// (in $TMPDIR, else /tmp), so that it is read as a regular file is: its
+// chunks walked, its tags read and its sizes checked. It is closed; throws
+// std::runtime_error, naming the input, when it cannot be kept, and when it
+// holds more than any WAV file can, before it has all been read. A stream
+// that does not begin as a WAV file is kept only that far, for libsndfile
+// to refuse.
+int spooled(int stream, const std::string& path)
+{
+    const auto beginsAsWav = [](const char* bytes)
+    {
+        return (std::memcmp(bytes, "RIFF", 4) == 0 || std::memcmp(bytes, "RIFX", 4) == 0) &&
+               std::memcmp(bytes + 8, "WAVE", 4) == 0;
+    };
+    char start[12];
+    bool checked = false;
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0')
+        folder = "/tmp";
+    const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int error = fd < 0 ? errno : 0;
+    std::array<char, 1 << 16> buffer;
+    uint64_t kept = 0;
+    while (error == 0)
+    {
+        const ssize_t got = ::read(stream, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        const uint64_t before = kept;
+        kept += static_cast<uint64_t>(got);
+        if (kept > kMaxFileBytes)
+            break;
+        error = writeFully(fd, buffer.data(), static_cast<size_t>(got));
+        if (!checked && before < sizeof start)
+        {
+            const size_t copied = std::min(sizeof start - before, static_cast<size_t>(got));
+            std::memcpy(start + before, buffer.data(), copied);
+            checked = before + copied == sizeof start;
+            if (checked && !beginsAsWav(start))
+                break;
+        }
+    }
+    ::close(stream);
+    if (error == 0 && kept <= kMaxFileBytes)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    if (error != 0)
+        throw std::runtime_error(path + ": cannot keep what it streams for reading (in " + folder +
+                                 "): " + std::strerror(error));
+    throw std::runtime_error(path + ": too large for a WAV file: it streams more than the " +
+                             std::to_string(kMaxFileBytes) + " bytes a WAV file can hold");
+}
+
 // Why libsndfile could not read a file whose chunks are as found, or
 // nothing when they do not say.
 std::string unreadableReason(const Layout& layout)
@@ -497,35 +557,44 @@ int64_t maxWavFrames(uint64_t otherBytes, uint64_t frameBytes) noexcept
 
 WavReader::WavReader(const std::string& path) : mPath(path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error(path + ": " + std::strerror(errno));
     struct stat status
     {
     };
-    const bool known = fstat(fd, &status) == 0;
-    if (known && S_ISDIR(status.st_mode))
+    if (fstat(fd, &status) != 0)
+    {
+        const int error = errno;
+        ::close(fd);
+        throw std::runtime_error(path + ": " + std::strerror(error));
+    }
+    if (S_ISDIR(status.st_mode))
     {
         ::close(fd);
         throw std::runtime_error(path + ": it is a directory, not a WAV file");
     }
-    SF_INFO info{};
-    Layout layout;
-    if (known && S_ISREG(status.st_mode))
+    if (!S_ISREG(status.st_mode))
     {
-        mSource = std::make_unique<WavSource>();
-        mSource->fd = fd;
-        mSource->size = status.st_size;
-        mSource->io = {sourceLength, sourceSeek, sourceRead, sourceWrite, sourceTell};
-        layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
-        // libsndfile reads a data chunk of unknown size to the end of the
-        // file; one left at size 0 before audio reads as one.
-        if (layout.dataToEnd && layout.dataSize == 0)
-            mSource->unknownSizes = {4, layout.dataAt + 4};
-        mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource.get());
+        fd = spooled(fd, path);
+        if (fstat(fd, &status) != 0)
+        {
+            const int error = errno;
+            ::close(fd);
+            throw std::runtime_error(path + ": " + std::strerror(error));
+        }
     }
-    else // libsndfile closes the descriptor with the file, and at once when it cannot read it.
-        mFile = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+    mSource = std::make_unique<WavSource>();
+    mSource->fd = fd;
+    mSource->size = status.st_size;
+    mSource->io = {sourceLength, sourceSeek, sourceRead, sourceWrite, sourceTell};
+    Layout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
+    // libsndfile reads a data chunk of unknown size to the end of the file;
+    // one left at size 0 before audio reads as one.
+    if (layout.dataToEnd && layout.dataSize == 0)
+        mSource->unknownSizes = {4, layout.dataAt + 4};
+    SF_INFO info{};
+    mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource.get());
     if (mFile == nullptr)
     {
         const std::string reason = unreadableReason(layout);
@@ -562,7 +631,7 @@ WavReader::WavReader(const std::string& path) : mPath(path)
                 mInfo.channelMap.assign(map.begin(), map.end());
         }
         // The file's own INFO texts; libsndfile's stand for a kind they do
-        // not give, and for all of them in a file that is not regular.
+        // not give.
         std::map<int, std::string> tags = std::move(layout.tags);
         for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
             if (const char* text = sf_get_string(mFile, kind); text != nullptr)

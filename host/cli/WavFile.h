@@ -83,8 +83,9 @@ public:
     // "unknown" (0xFFFFFFFF, as streaming writers leave it) reaches to the
     // end of the file, and so does one left at size 0 by a recording that
     // stopped early, when what follows it is not a chunk; one that would
-    // reach further than a data chunk can hold is refused. A file that is
-    // not a regular file (a pipe) is read by libsndfile alone, tags and all.
+    // reach further than a data chunk can hold is refused. A stream (a pipe)
+    // is first copied whole into an unnamed temporary file (in $TMPDIR, else
+    // /tmp) and then read as a regular file is.
     explicit WavReader(const std::string& path);
     ~WavReader();
     WavReader(const WavReader&) = delete;

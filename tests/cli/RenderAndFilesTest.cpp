@@ -404,8 +404,11 @@ TEST_F(CommandLine, RenderSaysHowManyInputSamplesWereNaNOrInfinite)
         std::vector<std::pair<size_t, double>> bad; // at an interleaved sample
         const char* message;
     } cases[] = {
-        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, {{2000, nan}, {2001, inf}, {5999, -inf}}, "3 samples"},
-        {SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE, 1, {{0, nan}}, "1 samples"},
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         2,
+         {{2000, nan}, {2001, inf}, {5999, -inf}},
+         "3 samples of the input were"},
+        {SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE, 1, {{0, nan}}, "1 sample of the input was"},
     };
     for (const auto& c : cases)
     {
@@ -420,8 +423,7 @@ TEST_F(CommandLine, RenderSaysHowManyInputSamplesWereNaNOrInfinite)
 
         const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--set", "mix=50"});
         ASSERT_EQ(result.status, 0) << c.message << ": " << result.err;
-        EXPECT_EQ(result.err,
-                  std::string("corvale-host render: ") + c.message + " of the input were NaN or infinite\n");
+        EXPECT_EQ(result.err, std::string("corvale-host render: ") + c.message + " NaN or infinite\n");
         EXPECT_EQ(readRaw(path("out.wav")).info.frames, 3000) << c.message;
     }
 }
@@ -469,7 +471,9 @@ TEST_F(CommandLine, AnUnreadableWavFileSaysWhatIsWrong)
     }
 }
 
-// A pipe cannot be read twice: libsndfile alone reads it, tags and all.
+// A stream is read as a file is: its long tags whole and a data chunk left at
+// size 0 to its end. (It is kept whole in a temporary file first, as it
+// cannot be read twice.)
 TEST_F(CommandLine, AWavFileFromAPipeRenders)
 {
     RawWav input;
@@ -477,10 +481,14 @@ TEST_F(CommandLine, AWavFileFromAPipeRenders)
     input.info.channels = 2;
     input.info.samplerate = 44100;
     input.samples = rawNoise(input.info.format, 2 * 2000, 6);
-    input.tags = kTags;
     writeRaw(path("in.wav"), input);
     input = readRaw(path("in.wav"));
-    const std::string bytes = readText(path("in.wav"));
+    const InfoEntries entries{
+        {SF_STR_TITLE, "Take 3"}, {SF_STR_COMMENT, longText(3000, 'c')}, {SF_STR_ARTIST, "Someone"}};
+    std::string bytes = readText(path("in.wav"));
+    bytes.insert(dataChunkAt(bytes), infoList(entries, false));
+    bytes.replace(dataChunkAt(bytes) + 4, 4, std::string(4, '\0'));
+    bytes.replace(4, 4, std::string(4, '\0'));
     ASSERT_EQ(mkfifo(path("in.fifo").c_str(), 0600), 0);
     std::thread feeder(
         [&]
@@ -497,9 +505,13 @@ TEST_F(CommandLine, AWavFileFromAPipeRenders)
     feeder.join();
     ::close(unblock);
     ASSERT_EQ(result.status, 0) << result.err;
-    const RawWav rendered = readRaw(path("out.wav"));
-    EXPECT_EQ(rendered.samples, input.samples);
-    EXPECT_EQ(rendered.tags, input.tags);
+    EXPECT_EQ(readRaw(path("out.wav")).samples, input.samples);
+    std::map<int, std::string> read;
+    const WavReader reader(path("out.wav"));
+    for (const WavTag& tag : reader.info().tags)
+        read[tag.kind] = tag.text;
+    const std::map<int, std::string> tags(entries.begin(), entries.end());
+    EXPECT_EQ(read, tags);
 }
 
 // The writer's own guard, whatever its caller said of the frames to come:
