@@ -27,6 +27,25 @@ float finiteOrZero(float value) noexcept
     return std::isfinite(value) ? value : 0.0f;
 }
 
+// The largest magnitude a cut's input and output may have at the end of a
+// block for the cut to keep its state. Audio never comes near it (it lies
+// some 600 dB above full scale). A second-order cut's state after a sample
+// is made of that sample's and the one before's input and output times
+// coefficients below 2, so within the limit the state stays below 6e30, and
+// the cuts' ringing from there (at most a few thousand times the state, at
+// any rate up to 192 kHz) stays far below the float range: the following
+// blocks cannot overflow on what the state carries.
+constexpr float cutStateLimit = 1e30f;
+
+// Whether any of the samples lies beyond cutStateLimit or is not a number.
+bool beyondCutStateLimit(const float* samples, int count) noexcept
+{
+    bool beyond = false;
+    for (int i = 0; i < count; ++i)
+        beyond = beyond || !(std::abs(samples[i]) <= cutStateLimit);
+    return beyond;
+}
+
 std::unique_ptr<juce::AudioParameterFloat> makeParameter(const juce::String& id, const juce::String& name,
                                                          float defaultValue)
 {
@@ -453,24 +472,51 @@ void TWCorvaleAudioProcessor::processChannels(float* const* channels, int numSam
     // own, read once by processBlock: a change to it takes effect at the next
     // block. The make-up gain follows the three clean amounts sample by
     // sample, as they stand at each sample.
+    //
+    // A cut whose state has left the range audio gives (not a number, an
+    // infinity, or so large that it could overflow later) would carry it into
+    // every later block: such a cut is reset at the end of the block. Its
+    // state after the block's last sample is made of the last two samples'
+    // input and output, so those are what is checked, and the block's last
+    // stretch holds both. (Before a block of one sample, the sample before it
+    // was checked with the block before.)
     constexpr int stretch = 16;
     std::array<std::array<float, stretch>, NumChannels> wet;
     std::array<float*, NumChannels> wetPointers;
     for (int c = 0; c < NumChannels; ++c)
         wetPointers[c] = wet[c].data();
+    // Element band * maxChannels + channel, as cutFilters.
+    std::array<bool, numBands * maxChannels> resetCut{};
 
     MakeUpGain makeUp = makeUpGain; // kept in registers for the block
-    for (int start = 0; start < numSamples; start += stretch)
+    for (int start = 0, length = 0; start < numSamples; start += length)
     {
-        const int length = std::min(stretch, numSamples - start);
+        length = std::min(stretch, numSamples - start);
+        if (numSamples - start - length == 1)
+            --length; // the last stretch takes two samples
+        const bool last = start + length == numSamples;
+        const int tail = std::min(length, 2);
+        // Whether the input of the band about to run is beyond the limit at
+        // the block's last samples.
+        std::array<bool, NumChannels> inputBeyond{};
         for (int c = 0; c < NumChannels; ++c)
+        {
             std::copy(channels[c] + start, channels[c] + start + length, wet[c].begin());
+            if (last)
+                inputBeyond[c] = beyondCutStateLimit(wet[c].data() + length - tail, tail);
+        }
 
         for (int band = 0; band < numBands; ++band)
             for (int c = 0; c < NumChannels; ++c)
             {
                 juce::dsp::AudioBlock<float> block(&wetPointers[c], 1, static_cast<std::size_t>(length));
                 cutFilters[band * maxChannels + c].process(juce::dsp::ProcessContextReplacing<float>(block));
+                if (last)
+                {
+                    const bool outputBeyond = beyondCutStateLimit(wet[c].data() + length - tail, tail);
+                    resetCut[band * maxChannels + c] = inputBeyond[c] || outputBeyond;
+                    inputBeyond[c] = outputBeyond;
+                }
             }
 
         for (int n = 0; n < length; ++n)
@@ -488,6 +534,12 @@ void TWCorvaleAudioProcessor::processChannels(float* const* channels, int numSam
         }
     }
     makeUpGain = makeUp;
+
+    // The filters' order never changes, so a reset allocates nothing: it
+    // only clears the state.
+    for (std::size_t i = 0; i < resetCut.size(); ++i)
+        if (resetCut[i])
+            cutFilters[i].reset();
 }
 
 void TWCorvaleAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
