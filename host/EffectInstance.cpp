@@ -73,9 +73,11 @@ SavedChunk EffectInstance::saveChunk(AAX_CTypeID chunkID) const
     return chunk;
 }
 
-AAX_Result EffectInstance::restoreChunk(AAX_CTypeID chunkID, const SavedChunk& chunk) const
+AAX_Result EffectInstance::restoreChunk(AAX_CTypeID chunkID, const SavedChunk& chunk)
 {
-    return mEffect->SetChunk(chunkID, chunk.record());
+    const AAX_Result result = mEffect->SetChunk(chunkID, chunk.record());
+    answerSetValueRequests();
+    return result;
 }
 
 } // namespace corvale::host

@@ -72,7 +72,9 @@ public:
     // GetChunkSize, then GetChunk into a buffer of that size. The record's
     // result is the first failing answer, or success.
     SavedChunk saveChunk(AAX_CTypeID chunkID) const;
-    AAX_Result restoreChunk(AAX_CTypeID chunkID, const SavedChunk& chunk) const;
+    // SetChunk, then answers the set-value requests it posted, also when it
+    // was refused, as a host services requests as they come.
+    AAX_Result restoreChunk(AAX_CTypeID chunkID, const SavedChunk& chunk);
 
 private:
     Host& mHost;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 namespace
 {
@@ -26,6 +27,17 @@ float finiteOrZero(float value) noexcept
 {
     return std::isfinite(value) ? value : 0.0f;
 }
+
+// The limit on a channel's samples at the end of a block, into and out of
+// each of its cuts, for the cuts to keep their state: the sum of their
+// magnitudes over the block's last two samples. Audio never comes near it
+// (it lies some 600 dB above full scale). A second-order cut's state after a
+// sample is made of that sample's and the one before's input and output
+// times coefficients below 2, so within the limit each state stays below
+// 6e30, and the cuts' ringing from there (at most a few thousand times the
+// state, at any rate up to 192 kHz) stays far below the float range: the
+// following blocks cannot overflow on what the state carries.
+constexpr float cutStateLimit = 1e30f;
 
 std::unique_ptr<juce::AudioParameterFloat> makeParameter(const juce::String& id, const juce::String& name,
                                                          float defaultValue)
@@ -453,24 +465,46 @@ void TWCorvaleAudioProcessor::processChannels(float* const* channels, int numSam
     // own, read once by processBlock: a change to it takes effect at the next
     // block. The make-up gain follows the three clean amounts sample by
     // sample, as they stand at each sample.
+    //
+    // A channel whose cuts' state has left the range audio gives (not a
+    // number, an infinity, or so large that it could overflow later) would
+    // carry it into every later block: its cuts are reset at the end of the
+    // block. A cut's state after the block's last sample is made of the last
+    // two samples' input and output, so those are what is checked, and the
+    // block's last stretch holds both. (Before a block of one sample, the
+    // sample before it was checked with the block before.)
     constexpr int stretch = 16;
     std::array<std::array<float, stretch>, NumChannels> wet;
     std::array<float*, NumChannels> wetPointers;
     for (int c = 0; c < NumChannels; ++c)
         wetPointers[c] = wet[c].data();
+    // The sum of each channel's magnitudes at the last two samples, into and
+    // out of every cut; not a number when one of them is not.
+    std::array<float, NumChannels> tailMagnitude{};
 
     MakeUpGain makeUp = makeUpGain; // kept in registers for the block
-    for (int start = 0; start < numSamples; start += stretch)
+    const auto runStretch = [&](int start, int length, auto lastStretch) noexcept
     {
-        const int length = std::min(stretch, numSamples - start);
+        constexpr bool checked = decltype(lastStretch)::value;
+        // The block's last two samples, or its one sample twice.
+        const int beforeLast = std::max(length - 2, 0);
+        const auto addTail = [&](int c) noexcept
+        { tailMagnitude[c] += std::abs(wet[c][beforeLast]) + std::abs(wet[c][length - 1]); };
+
         for (int c = 0; c < NumChannels; ++c)
+        {
             std::copy(channels[c] + start, channels[c] + start + length, wet[c].begin());
+            if constexpr (checked)
+                addTail(c);
+        }
 
         for (int band = 0; band < numBands; ++band)
             for (int c = 0; c < NumChannels; ++c)
             {
                 juce::dsp::AudioBlock<float> block(&wetPointers[c], 1, static_cast<std::size_t>(length));
                 cutFilters[band * maxChannels + c].process(juce::dsp::ProcessContextReplacing<float>(block));
+                if constexpr (checked)
+                    addTail(c);
             }
 
         for (int n = 0; n < length; ++n)
@@ -486,8 +520,28 @@ void TWCorvaleAudioProcessor::processChannels(float* const* channels, int numSam
                 sample = y * gain;
             }
         }
+    };
+
+    // Full stretches, then the rest, which holds two samples or more when
+    // the block does.
+    int start = 0;
+    for (; numSamples - start > stretch + 1; start += stretch)
+        runStretch(start, stretch, std::false_type{});
+    if (numSamples - start == stretch + 1)
+    {
+        runStretch(start, stretch - 1, std::false_type{});
+        start += stretch - 1;
     }
+    if (start < numSamples)
+        runStretch(start, numSamples - start, std::true_type{});
     makeUpGain = makeUp;
+
+    // The filters' order never changes, so a reset allocates nothing: it
+    // only clears the state.
+    for (int c = 0; c < NumChannels; ++c)
+        if (!(tailMagnitude[c] <= cutStateLimit))
+            for (int band = 0; band < numBands; ++band)
+                cutFilters[band * maxChannels + c].reset();
 }
 
 void TWCorvaleAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

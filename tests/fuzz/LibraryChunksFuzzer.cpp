@@ -118,9 +118,7 @@ struct Fuzzer
 
     AAX_Result restoreAny(const SavedChunk& chunk)
     {
-        const AAX_Result result = instance.restoreChunk(AAX_ControlsChunkID, chunk);
-        instance.answerSetValueRequests();
-        return result;
+        return instance.restoreChunk(AAX_ControlsChunkID, chunk);
     }
 
     void restore(const SavedChunk& chunk) { require(restoreAny(chunk) == AAX_SUCCESS, "SetChunk succeeds"); }

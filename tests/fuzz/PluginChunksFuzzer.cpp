@@ -109,8 +109,7 @@ struct Fuzzer
 
     void restoreAll(const std::vector<SavedChunk>& chunks)
     {
-        for (std::size_t i = 0; i < chunkIDs.size(); ++i)
-            require(instance().restoreChunk(chunks[i]) == AAX_SUCCESS, "a saved chunk restores");
+        require(instance().restoreChunks(chunks) == AAX_SUCCESS, "the saved chunks restore");
     }
 
     void reset()

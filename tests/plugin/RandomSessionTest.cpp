@@ -2,9 +2,10 @@
 // what hosts do (values set by number, by text and by nudges, gestures, bypass, chunks
 // saved and restored across instances and over time, new instances at other
 // rates and channels, some taking the old instance's chunks as a host
-// re-creating the plug-in does, block sizes, blocks of testing signals, the
-// window opened and closed), with the output and every parameter checked
-// after each step and the reference ledger at the end.
+// re-creating the plug-in does, block sizes, blocks of testing signals, some
+// with samples that are not finite or are huge, the window opened and
+// closed), with the output and every parameter checked after each step and
+// the reference ledger at the end.
 //
 // The seed is printed; CORVALE_SESSION_SEED and CORVALE_SESSION_STEPS replay
 // a session (or run a longer one): the sequence depends on nothing but them
@@ -124,7 +125,12 @@ enum class Signal
     Noise,
     Dc,
     Denormal,
-    Impulse
+    Impulse,
+    // Noise with samples the cuts cannot carry in the step's first block:
+    // not numbers or infinities, or a burst of huge values (some the cuts
+    // overflow on, some short of that).
+    NonFinite,
+    Huge
 };
 
 struct Saved
@@ -569,12 +575,38 @@ private:
                 case Signal::Impulse:
                     channel[i] = i == at ? sign : 0.0f;
                     break;
+                case Signal::NonFinite:
+                case Signal::Huge:
+                    channel[i] = static_cast<float>(mDraw.unit() * 2.0 - 1.0);
+                    break;
+                }
+        if (signal == Signal::NonFinite || signal == Signal::Huge)
+            spoil(signal == Signal::Huge, at, input);
+    }
+
+    // Puts bad samples into one channel, or all, from `at` on.
+    void spoil(bool huge, size_t at, std::vector<std::vector<float>>& input)
+    {
+        static const std::array<float, 3> nonFinite{std::numeric_limits<float>::quiet_NaN(),
+                                                    std::numeric_limits<float>::infinity(),
+                                                    -std::numeric_limits<float>::infinity()};
+        static const std::array<float, 5> hugeLevels{3e38f, 1.5e38f, 1e36f, 1e31f, 1e25f};
+        const size_t count = huge ? 1 + mDraw.below(16) : 1 + mDraw.below(3);
+        const float level = mDraw.pick(hugeLevels);
+        const size_t channel = mDraw.below(input.size() + 1); // input.size(): every channel
+        for (size_t c = 0; c < input.size(); ++c)
+            if (channel == input.size() || channel == c)
+                for (size_t i = at; i < std::min(at + count, input[c].size()); ++i)
+                {
+                    const bool positive = mDraw.chance(0.5);
+                    input[c][i] = huge ? (positive ? level : -level) : mDraw.pick(nonFinite);
                 }
     }
 
     void process()
     {
-        static const std::array<const char*, 5> names{"silence", "noise", "dc", "denormal", "impulse"};
+        static const std::array<const char*, 7> names{"silence", "noise",      "dc",  "denormal",
+                                                      "impulse", "non-finite", "huge"};
         const auto signal = static_cast<Signal>(mDraw.below(names.size()));
         const size_t blocks = 1 + mDraw.below(4);
         // Hosts may hand the same buffers for input and output.
@@ -584,9 +616,13 @@ private:
         const auto channels = static_cast<size_t>(mInstance->channels());
         std::vector<std::vector<float>> input(channels, std::vector<float>(static_cast<size_t>(mBlockSize)));
         std::vector<std::vector<float>> output = input;
+        const bool bad = signal == Signal::NonFinite || signal == Signal::Huge;
         for (size_t b = 0; b < blocks && mFailure.empty(); ++b)
         {
-            fill(signal, input);
+            // Only the first block is spoiled: the ones after it have to be
+            // sound again.
+            const bool spoiled = bad && b == 0;
+            fill(bad && !spoiled ? Signal::Noise : signal, input);
             if (inPlace)
                 output = input;
             else
@@ -599,7 +635,8 @@ private:
                 in[c] = inPlace ? output[c].data() : input[c].data();
                 out[c] = output[c].data();
                 for (const float x : input[c])
-                    mPeakInput = std::max(mPeakInput, static_cast<double>(std::abs(x)));
+                    if (std::isfinite(x))
+                        mPeakInput = std::max(mPeakInput, static_cast<double>(std::abs(x)));
             }
             // A NaN bypass is on (see ABypassSetToNaNIsOn).
             const double bypassValue = mInstance->normalized(mBypassID);
@@ -610,8 +647,8 @@ private:
                                    [&](const std::string& id)
                                    { return id == "mix" || mInstance->normalized(id) == 0.0; });
             mInstance->process(in, out, mBlockSize);
-            checkOutput(input, output, bypassed);
-            if (dry)
+            checkOutput(input, output, bypassed, spoiled);
+            if (dry && !spoiled)
                 checkDry(input, output, neutral);
             // Not bypassed, a cut changes noise at least through its make-up
             // gain.
@@ -623,20 +660,24 @@ private:
         }
     }
 
+    // A spoiled block may come out damaged, unless it is bypassed; the
+    // blocks after it may not.
     void checkOutput(const std::vector<std::vector<float>>& input,
-                     const std::vector<std::vector<float>>& output, bool bypassed)
+                     const std::vector<std::vector<float>>& output, bool bypassed, bool spoiled)
     {
         const double bound = kOutputBound * mPeakInput;
         for (size_t c = 0; c < output.size(); ++c)
             for (size_t i = 0; i < output[c].size(); ++i)
             {
                 const float y = output[c][i];
+                const float x = input[c][i];
                 const std::string where = " at channel " + std::to_string(c) + " sample " + std::to_string(i);
+                if (bypassed && y != x && !(std::isnan(y) && std::isnan(x)))
+                    return fail("bypassed output " + text(y) + " differs from the input " + text(x) + where);
+                if (spoiled)
+                    continue;
                 if (!std::isfinite(y))
                     return fail("output not finite" + where);
-                if (bypassed && y != input[c][i])
-                    return fail("bypassed output " + text(y) + " differs from the input " +
-                                text(input[c][i]) + where);
                 if (std::abs(y) > bound)
                     return fail("output " + text(y) + " beyond the bound " + text(bound) + where);
                 if (mPeakInput > 0.0)

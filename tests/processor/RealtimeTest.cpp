@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -159,6 +160,36 @@ TEST(Realtime, ProcessBlockNeitherAllocatesNorLocksWhileOthersChangeState)
             CountingScope counting;
             processor.processBlock(buffer, midi);
         }
+    }
+    EXPECT_EQ(realtimeCounts().allocations, 0);
+    EXPECT_EQ(realtimeCounts().frees, 0);
+    EXPECT_EQ(realtimeCounts().locks, 0);
+}
+
+// A cut is reset in place after samples it cannot carry.
+TEST(Realtime, BlocksWithBadSamplesNeitherAllocateNorLock)
+{
+    constexpr double rate = 48000.0;
+    TWCorvaleAudioProcessor processor;
+    processor.prepareToPlay(rate, 512);
+    apply(processor, {100, 50, 25, 70});
+    juce::MidiBuffer midi;
+    resetRealtimeCounts();
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 3e38f})
+    {
+        auto spoiled = tones(64, 0, rate);
+        spoiled.setSample(0, 63, bad);
+        spoiled.setSample(1, 10, bad);
+        auto next = tones(64, 64, rate);
+        {
+            CountingScope counting;
+            processor.processBlock(spoiled, midi);
+            processor.processBlock(next, midi);
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 64; ++n)
+                ASSERT_TRUE(std::isfinite(next.getSample(c, n))) << bad << ", " << c << "/" << n;
     }
     EXPECT_EQ(realtimeCounts().allocations, 0);
     EXPECT_EQ(realtimeCounts().frees, 0);

@@ -1,9 +1,11 @@
+#include "BadSamples.h"
 #include "ProcessorTestSupport.h"
 #include "processor/Parameters.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -181,6 +183,77 @@ TEST(BlockProcessing, LeavesChannelsBeyondTheSecondAndTheMidiAlone)
     EXPECT_NE(output.getSample(0, 100), input.getSample(0, 100));
     ASSERT_EQ(midi.getNumEvents(), 1);
     EXPECT_TRUE((*midi.begin()).getMessage().isNoteOn());
+}
+
+// The audio through a processor of its channels at 48 kHz, set with the
+// texts, in blocks of badBlockLength.
+BadSampleAudio renderInBadSampleBlocks(BadSampleAudio audio, const BadSampleSettings& settings)
+{
+    const int channels = static_cast<int>(audio.size());
+    TWCorvaleAudioProcessor processor;
+    const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    EXPECT_TRUE(processor.setBusesLayout({{layout}, {layout}}));
+    processor.prepareToPlay(48000.0, badBlockLength);
+    for (const auto& [id, text] : settings.texts)
+        setParameter(processor, id, std::stof(text));
+    std::vector<float*> pointers;
+    for (auto& channel : audio)
+        pointers.push_back(channel.data());
+    juce::AudioBuffer<float> buffer(pointers.data(), channels, static_cast<int>(audio[0].size()));
+    processInBlocks(processor, buffer, {badBlockLength});
+    return audio;
+}
+
+TEST(BadSamples, DamageEndsWithTheBlockThatHeldThem)
+{
+    for (const int channels : {1, 2})
+    {
+        const auto buffer = noise(channels, badFrames, 3);
+        BadSampleAudio input(static_cast<std::size_t>(channels));
+        for (int c = 0; c < channels; ++c)
+            input[static_cast<std::size_t>(c)].assign(buffer.getReadPointer(c),
+                                                      buffer.getReadPointer(c) + badFrames);
+        BadSampleAudio rest = input;
+        for (auto& channel : rest)
+            channel.erase(channel.begin(), channel.begin() + firstFrameAfterBadBlock);
+
+        for (const auto& settings : badSampleSettings())
+        {
+            const auto clean = renderInBadSampleBlocks(input, settings);
+            const auto fresh = renderInBadSampleBlocks(rest, settings);
+            for (const auto& bad : badSampleCases())
+            {
+                EXPECT_EQ(
+                    damageBeyondTheBadBlock(renderInBadSampleBlocks(withBadSamples(input, bad), settings),
+                                            clean, fresh, bad),
+                    "")
+                    << bad.name << ", " << settings.name << ", " << channels << " channels";
+            }
+        }
+    }
+}
+
+// Audio far louder than any, but not near the float range, keeps the cuts'
+// state: a power of two scales every sample exactly.
+TEST(BadSamples, LoudAudioShortOfTheLimitIsProcessedAsAnyOther)
+{
+    const float scale = std::ldexp(1.0f, 90); // about 1.2e27
+    const auto input = noise(2, 4096, 5);
+    auto loud = input;
+    loud.applyGain(scale);
+    const auto render = [](juce::AudioBuffer<float> audio)
+    {
+        TWCorvaleAudioProcessor processor;
+        processor.prepareToPlay(48000.0, 512);
+        apply(processor, {100, 60, 30, 80});
+        processInBlocks(processor, audio, {512, 17, 1, 300});
+        return audio;
+    };
+    const auto quiet = render(input);
+    const auto scaled = render(loud);
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < input.getNumSamples(); ++n)
+            ASSERT_EQ(scaled.getSample(c, n), quiet.getSample(c, n) * scale) << c << "/" << n;
 }
 
 TEST(Redesign, ChangesBeforePreparingAreDesignedFor44100)
