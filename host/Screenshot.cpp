@@ -69,7 +69,7 @@ ProcessDisplay::ProcessDisplay()
     int spawned = 0;
     {
         // No interrupt between starting the server and noting it.
-        const InterruptCleanup::Held held;
+        const InterruptCleanup::InterruptsDeferred deferred;
         spawned = posix_spawnp(&pid, "Xvfb", &actions, &attributes, const_cast<char* const*>(argv), environ);
         if (spawned == 0)
         {
