@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -17,16 +18,23 @@ namespace corvale::host
 
 // An X display for the process: the current one, or, when $DISPLAY is not
 // set, a virtual one (Xvfb) started for the object's lifetime and made the
-// process's $DISPLAY. Throws std::runtime_error when none can be had.
+// process's $DISPLAY. Throws std::runtime_error when none can be had: Xvfb
+// cannot be run, or it does not announce a display and answer on it within
+// kServerStartSeconds (it is then ended).
 //
 // The server started here is ended and waited for when the object goes, and
-// when an interrupt ends the process (see InterruptCleanup). Should the
-// process die otherwise (SIGKILL, a crash), the server ends by itself: it
-// runs with -terminate, which ends it when its last client goes, and the
-// object stays its client from the server's start to its end.
+// when an interrupt ends the process (see InterruptCleanup): SIGTERM, and
+// SIGKILL should it not end within a few seconds. Should the process die
+// otherwise (SIGKILL, a crash), at any moment, the server ends by itself: it
+// gets SIGTERM when the thread that made the object ends, and so when the
+// process dies (the object is used by that thread, and goes before it
+// ends). It also runs with -terminate, which ends it when its last client
+// goes.
 class ProcessDisplay
 {
 public:
+    static constexpr int kServerStartSeconds = 10;
+
     ProcessDisplay();
     ~ProcessDisplay();
     ProcessDisplay(const ProcessDisplay&) = delete;
@@ -38,7 +46,7 @@ private:
     // Ends the server and waits for it.
     void endServer() noexcept;
 
-    int mServer = 0; // the Xvfb process, when started here
+    pid_t mServer = 0; // the Xvfb process, when started here
     int mCleanupSlot = -1;
     _XDisplay* mConnection = nullptr; // to the server started here
 };
