@@ -4,6 +4,7 @@
 
 #include "CommandLineFixture.h"
 
+#include "InterruptCleanup.h"
 #include "PluginInstance.h"
 #include "Screenshot.h"
 #include "StateFile.h"
@@ -22,6 +23,9 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
+#include <X11/Xlib.h>
+
+#include <chrono>
 #include <optional>
 #include <sstream>
 
@@ -57,7 +61,7 @@ TEST_F(CommandLine, InterruptsEndARenderCleanlyUnlessTheyWereIgnored)
         ASSERT_TRUE(stopWhileRendering(pid, "out.wav")) << what << ": the render ended before it was stopped";
         kill(pid, c.signal);
         kill(pid, SIGCONT);
-        const Result result = finish(pid);
+        const Result result = finishWithin(pid, std::chrono::seconds(60), "after " + what);
         if (c.completes)
         {
             EXPECT_EQ(result.status, 0) << what << "\n" << result.err;
@@ -184,15 +188,16 @@ std::map<std::string, std::string> unixSocketPaths()
     return paths;
 }
 
-// Waits until a process that need not be the test's child has ended; a
-// minute only keeps a test from hanging.
-bool waitUntilEnded(pid_t pid)
+// Waits until a process that need not be the test's child has ended, for
+// `limit` at most; false when it still runs. (A minute only keeps a test from
+// hanging.)
+bool waitUntilEnded(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60))
 {
     const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (ended < 0)
         return errno == ESRCH;
     pollfd readable{ended, POLLIN, 0};
-    const bool done = poll(&readable, 1, 60000) == 1;
+    const bool done = poll(&readable, 1, static_cast<int>(limit.count() * 1000)) == 1;
     close(ended);
     return done;
 }
@@ -270,6 +275,184 @@ std::vector<std::string> stillThere(const std::vector<FileIdentity>& files)
             paths.push_back(file.path);
     return paths;
 }
+
+// The program that $PATH finds for a name; empty when none.
+std::string onPath(const std::string& name)
+{
+    std::istringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((fs::path(folder) / name).c_str(), X_OK) == 0)
+            return (fs::path(folder) / name).string();
+    return {};
+}
+
+// Waits until `reached` holds, for `limit` at most; false, with a failure
+// that names `what`, when it does not.
+bool waitFor(const std::function<bool()>& reached, const std::string& what,
+             std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!reached())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ADD_FAILURE() << "waited " << limit.count() << " s for " << what << " in vain";
+            return false;
+        }
+        usleep(1000);
+    }
+    return true;
+}
+
+// The lock files (/tmp/.X<n>-lock) that hold a server's process id: an X
+// server ended by force leaves its own.
+std::vector<std::string> lockFilesOf(pid_t server)
+{
+    std::vector<std::string> locks;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/tmp", error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".X", 0) == 0 && name.size() > 7 && name.compare(name.size() - 5, 5, "-lock") == 0 &&
+            std::atol(readText(entry.path()).c_str()) == server)
+            locks.push_back(entry.path().string());
+    }
+    return locks;
+}
+
+// The display (":N") that an X server in a session serves, from its socket;
+// empty while there is none.
+std::string displayIn(pid_t session)
+{
+    const std::string sockets = "/tmp/.X11-unix/X";
+    for (const auto& file : displayFiles(session))
+        if (file.path.rfind(sockets, 0) == 0)
+            return ":" + file.path.substr(sockets.size());
+    return {};
+}
+
+// The top-level windows mapped on the display that a command in a session
+// started, as an X client of the test's own sees them: connected once the
+// display has its socket, it is told of each map and unmap as it happens,
+// so that a window open for a moment is not missed. A display that goes
+// meanwhile is no error, and does not end the test's process.
+class MappedWindows
+{
+public:
+    explicit MappedWindows(pid_t session) : mSession(session) {}
+    ~MappedWindows() { disconnect(); }
+    MappedWindows(const MappedWindows&) = delete;
+    MappedWindows& operator=(const MappedWindows&) = delete;
+
+    // Whether one is mapped now, as far as the server has told.
+    bool any()
+    {
+        if (mConnection == nullptr)
+            connect();
+        while (mConnection != nullptr && XPending(mConnection) > 0)
+        {
+            XEvent event{};
+            XNextEvent(mConnection, &event);
+            if (event.type == MapNotify)
+                mMapped.insert(event.xmap.window);
+            else if (event.type == UnmapNotify)
+                mMapped.erase(event.xunmap.window);
+            else if (event.type == DestroyNotify)
+                mMapped.erase(event.xdestroywindow.window);
+        }
+        return !mMapped.empty();
+    }
+
+    void disconnect()
+    {
+        if (mConnection != nullptr)
+            XCloseDisplay(std::exchange(mConnection, nullptr));
+    }
+
+private:
+    void connect()
+    {
+        const std::string display = displayIn(mSession);
+        if (display.empty())
+            return;
+        std::signal(SIGPIPE, SIG_IGN);
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        XSetIOErrorHandler([](Display*) { return 0; });
+        if ((mConnection = XOpenDisplay(display.c_str())) == nullptr)
+            return;
+        XSetIOErrorExitHandler(
+            mConnection, [](Display*, void*) {}, nullptr);
+        // Told of changes first, then asked what is there already.
+        const Window root = DefaultRootWindow(mConnection);
+        XSelectInput(mConnection, root, SubstructureNotifyMask);
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(mConnection, root, &rootReturn, &parent, &children, &count) != 0)
+        {
+            for (unsigned i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(mConnection, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable)
+                    mMapped.insert(children[i]);
+            }
+            XFree(children);
+        }
+    }
+
+    pid_t mSession;
+    Display* mConnection = nullptr;
+    std::set<Window> mMapped;
+};
+
+// $PATH with a folder first while the object lives, for the programs that
+// a command started meanwhile runs.
+class ProgramsFirst
+{
+public:
+    explicit ProgramsFirst(const std::string& folder)
+    {
+        if (const char* path = std::getenv("PATH"); path != nullptr)
+            mPrevious = path;
+        setenv("PATH", (folder + ":" + mPrevious).c_str(), 1);
+    }
+    ~ProgramsFirst() { setenv("PATH", mPrevious.c_str(), 1); }
+    ProgramsFirst(const ProgramsFirst&) = delete;
+    ProgramsFirst& operator=(const ProgramsFirst&) = delete;
+
+private:
+    std::string mPrevious;
+};
+
+// On every path out of a test, ends what a command started in a session of
+// its own left: the command (stopped or not; waited for unless the test
+// did), its X server, which is in a process group of its own, and anything
+// else; then removes the display files of a server it had to kill.
+class SessionEnder
+{
+public:
+    explicit SessionEnder(pid_t session) : mSession(session) {}
+    ~SessionEnder()
+    {
+        const auto files = displayFiles(mSession);
+        const auto processes = sessionProcesses(mSession);
+        for (const auto& process : processes)
+            kill(process.pid, SIGKILL);
+        for (const auto& process : processes)
+            if (process.pid == mSession)
+                waitpid(mSession, nullptr, 0);
+            else
+                waitUntilEnded(process.pid);
+        for (const auto& path : stillThere(files))
+            fs::remove(path);
+    }
+    SessionEnder(const SessionEnder&) = delete;
+    SessionEnder& operator=(const SessionEnder&) = delete;
+
+private:
+    pid_t mSession;
+};
 } // namespace
 
 // A screenshot without a display, in a session of its own, where all it
@@ -290,10 +473,38 @@ protected:
     pid_t startConnected(bool hangupIgnored = false) const
     {
         const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inOwnSession(hangupIgnored));
-        EXPECT_TRUE(stopWhen(pid, [&] { return !socketsOf(pid).empty(); }))
+        EXPECT_TRUE(stopWhen(
+            pid, [&] { return !socketsOf(pid).empty(); }, "the connection to its display"))
             << "the screenshot ended before it was stopped";
         return pid;
     }
+
+    // A folder for programs a command runs in place of the system's (see
+    // ProgramsFirst), made beside the test's files, not among them.
+    std::string programs() const
+    {
+        const fs::path folder = dir / "bin";
+        fs::create_directories(folder);
+        return folder.string();
+    }
+
+    // Started in its session with the programs' folder first on $PATH.
+    pid_t startWithOwnPrograms(const std::vector<std::string>& args) const
+    {
+        const ProgramsFirst first(programs());
+        return start(args, inOwnSession());
+    }
+
+    // Writes an executable script to the programs' folder.
+    void writeProgram(const std::string& name, const std::string& script) const
+    {
+        const fs::path program = fs::path(programs()) / name;
+        writeText(program, script);
+        fs::permissions(program, fs::perms::owner_all);
+    }
+
+    // How long a command may take to end once its server is ended.
+    static constexpr auto kEnding = std::chrono::seconds(InterruptCleanup::kEndGraceSeconds + 5);
 };
 
 // An interrupt at any moment of a screenshot without a display removes the
@@ -305,16 +516,19 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
 {
     const std::set<std::string> before = files();
     const Inherited inherited = inOwnSession();
+    std::optional<MappedWindows> windows; // the command's, for the case at hand
     const struct
     {
         const char* what;
         std::function<bool(pid_t)> reached;
+        bool serverRuns; // by then, for certain
     } moments[] = {
-        {"once the temporary PNG exists", [&](pid_t) { return temporaryFileOf("out.png"); }},
-        {"once Xvfb runs", [](pid_t pid) { return xServerIn(pid) != 0; }},
-        {"once connected to the display", [](pid_t pid) { return !socketsOf(pid).empty(); }},
-        {"once the window is open (the plug-in runs a thread)",
-         [](pid_t pid) { return threadsOf(pid).size() > 1; }},
+        {"once the temporary PNG exists", [&](pid_t) { return temporaryFileOf("out.png"); }, false},
+        {"once Xvfb runs", [](pid_t pid) { return xServerIn(pid) != 0; }, true},
+        {"once connected to the display", [](pid_t pid) { return !socketsOf(pid).empty(); }, true},
+        {"once the window is open", [&](pid_t) { return windows->any(); }, true},
+        {"once the window is open and the plug-in runs a thread",
+         [&](pid_t pid) { return windows->any() && threadsOf(pid).size() > 1; }, true},
     };
     struct Case
     {
@@ -323,7 +537,7 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
         bool toAnotherThread;
     };
     std::vector<Case> cases;
-    for (size_t moment = 0; moment < std::size(moments); ++moment)
+    for (size_t moment = 0; moment + 1 < std::size(moments); ++moment)
         for (const int signal : {SIGTERM, SIGINT, SIGHUP})
             cases.push_back({moment, signal, false});
     cases.push_back({std::size(moments) - 1, SIGTERM, true});
@@ -333,9 +547,19 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
         const std::string what = std::string(strsignal(c.signal)) + " " + moments[c.moment].what +
                                  (c.toAnotherThread ? ", to another thread" : "");
         const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
-        ASSERT_TRUE(stopWhen(pid, [&] { return moments[c.moment].reached(pid); }))
+        const SessionEnder ender(pid);
+        windows.emplace(pid);
+        ASSERT_TRUE(stopWhen(
+            pid, [&] { return moments[c.moment].reached(pid); }, moments[c.moment].what))
             << what << ": the screenshot ended before it was stopped";
-        const std::vector<FileIdentity> display = displayFiles(pid);
+        windows.reset();
+        // The server goes on starting while the command is stopped: its
+        // files are taken once it has made them.
+        if (moments[c.moment].serverRuns)
+        {
+            ASSERT_TRUE(waitFor([&] { return !displayIn(pid).empty(); }, "the display's socket")) << what;
+        }
+        const std::vector<FileIdentity> displayFilesBefore = displayFiles(pid);
         if (c.toAnotherThread)
         {
             const auto threads = threadsOf(pid);
@@ -347,21 +571,26 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
         else
             kill(pid, c.signal);
         kill(pid, SIGCONT);
-        const Result result = finish(pid);
+        const Result result = finishWithin(pid, kEnding, "after " + what);
         EXPECT_EQ(result.status, 128 + c.signal) << what << "\n" << result.err;
         EXPECT_EQ(files(), before) << what;
         const auto left = leftOfSession(pid);
         EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
-        EXPECT_EQ(stillThere(display), std::vector<std::string>{}) << what;
+        EXPECT_EQ(stillThere(displayFilesBefore), std::vector<std::string>{}) << what;
     }
 }
 
 // A screenshot that fails after its display started ends the display too.
+// The server runs through a script first on $PATH that notes its process
+// id, so that the test knows it started.
 TEST_F(ScreenshotWithoutDisplay, AFailureEndsTheDisplayItStarted)
 {
     writeText(path("text.aaxdll"), "not a library");
+    const std::string started = programs() + "/started";
+    const std::string xvfb = onPath("Xvfb");
+    ASSERT_FALSE(xvfb.empty()) << "no Xvfb on $PATH";
+    writeProgram("Xvfb", "#!/bin/sh\necho $$ >> '" + started + "'\nexec '" + xvfb + "' \"$@\"\n");
     const std::set<std::string> before = files();
-    const Inherited inherited = inOwnSession();
     const struct
     {
         std::vector<std::string> args;
@@ -374,29 +603,56 @@ TEST_F(ScreenshotWithoutDisplay, AFailureEndsTheDisplayItStarted)
     for (const auto& c : cases)
     {
         const std::string what = ::testing::PrintToString(c.args);
-        const pid_t pid = start(c.args, inherited);
-        const Result result = finish(pid);
+        fs::remove(started);
+        const pid_t pid = startWithOwnPrograms(c.args);
+        const SessionEnder ender(pid);
+        const Result result = finishWithin(pid, std::chrono::seconds(60), "failing: " + what);
         EXPECT_EQ(result.status, 1) << what;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << what << "\n" << result.err;
+        const pid_t server = std::atoi(readText(started).c_str());
+        ASSERT_GT(server, 0) << what << ": no server was started";
+        EXPECT_TRUE(waitUntilEnded(server, std::chrono::seconds(5))) << what << ": Xvfb still runs";
+        EXPECT_EQ(lockFilesOf(server), std::vector<std::string>{}) << what;
         const auto left = leftOfSession(pid);
         EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
         EXPECT_EQ(files(), before) << what;
     }
 }
 
-// Killed outright (SIGKILL, or a crash), the command cannot clean up, but
-// the display it started ends by itself once the command's connections to
-// it are gone. (Its temporary PNG stays.)
+// Killed outright (SIGKILL, or a crash) at any moment after its server
+// started, the command cannot clean up, but the server ends by itself: it
+// gets SIGTERM when the command dies, also before the command connected to
+// it, and ends as usual, its lock file and socket removed. (The temporary
+// PNG stays.)
 TEST_F(ScreenshotWithoutDisplay, TheDisplayOfAKilledScreenshotEndsByItself)
 {
-    const pid_t pid = startConnected();
-    const pid_t server = xServerIn(pid);
-    ASSERT_NE(server, 0) << listed(sessionProcesses(pid));
-    const std::vector<FileIdentity> display = displayFiles(pid);
-    kill(pid, SIGKILL);
-    EXPECT_EQ(finish(pid).status, 128 + SIGKILL);
-    EXPECT_TRUE(waitUntilEnded(server)) << "Xvfb still runs after the command was killed";
-    EXPECT_EQ(stillThere(display), std::vector<std::string>{});
+    const struct
+    {
+        const char* what;
+        std::function<bool(pid_t)> reached;
+    } moments[] = {
+        {"once Xvfb runs, before the command connected to it",
+         [](pid_t pid) { return xServerIn(pid) != 0 && socketsOf(pid).empty(); }},
+        {"once connected to the display", [](pid_t pid) { return !socketsOf(pid).empty(); }},
+    };
+    for (const auto& moment : moments)
+    {
+        const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inOwnSession());
+        const SessionEnder ender(pid);
+        ASSERT_TRUE(stopWhen(
+            pid, [&] { return moment.reached(pid); }, moment.what))
+            << moment.what << ": the screenshot ended before it was stopped";
+        const pid_t server = xServerIn(pid);
+        ASSERT_NE(server, 0) << moment.what << ":" << listed(sessionProcesses(pid));
+        kill(pid, SIGKILL);
+        EXPECT_EQ(finishWithin(pid, std::chrono::seconds(10), "after SIGKILL").status, 128 + SIGKILL);
+        EXPECT_TRUE(waitUntilEnded(server, std::chrono::seconds(10)))
+            << moment.what << ": Xvfb still runs after the command was killed";
+        EXPECT_EQ(lockFilesOf(server), std::vector<std::string>{}) << moment.what;
+        for (const auto& name : files())
+            if (name.rfind("out.png.tmp-", 0) == 0)
+                fs::remove(dir / name);
+    }
 }
 
 // Under nohup a hang-up of the terminal, which reaches the command's whole
@@ -405,9 +661,10 @@ TEST_F(ScreenshotWithoutDisplay, TheDisplayOfAKilledScreenshotEndsByItself)
 TEST_F(ScreenshotWithoutDisplay, AHangUpLeavesItRunningUnderNohup)
 {
     const pid_t pid = startConnected(true);
+    const SessionEnder ender(pid);
     kill(-pid, SIGHUP);
     kill(pid, SIGCONT);
-    const Result result = finish(pid);
+    const Result result = finishWithin(pid, std::chrono::seconds(60), "after a hang-up it ignores");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(readPng(path("out.png")).width, 700);
     const auto left = leftOfSession(pid);
@@ -416,18 +673,140 @@ TEST_F(ScreenshotWithoutDisplay, AHangUpLeavesItRunningUnderNohup)
 
 // A display that goes while the screenshot uses it ends the command through
 // Xlib's exit(), past the objects that own its files: exit status 1, and its
-// temporary PNG is removed all the same.
+// temporary PNG is removed all the same. (The server, killed, leaves its
+// lock file and socket, which the test removes.)
 TEST_F(ScreenshotWithoutDisplay, ADisplayThatGoesLeavesNoTemporaryFile)
 {
     const std::set<std::string> before = files();
     const pid_t pid = startConnected();
+    const SessionEnder ender(pid);
     const pid_t server = xServerIn(pid);
     ASSERT_NE(server, 0) << listed(sessionProcesses(pid));
+    const std::vector<FileIdentity> display = displayFiles(pid);
     kill(server, SIGKILL);
+    EXPECT_TRUE(waitUntilEnded(server, std::chrono::seconds(10))) << "Xvfb outlived SIGKILL";
     kill(pid, SIGCONT);
-    const Result result = finish(pid);
+    const Result result = finishWithin(pid, std::chrono::seconds(60), "after its display went");
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(files(), before);
     const auto left = leftOfSession(pid);
     EXPECT_TRUE(left.empty()) << "left:" << listed(left);
+    for (const auto& file : stillThere(display))
+        fs::remove(file);
+}
+
+namespace
+{
+// A display number that nothing serves, has locked or listens on.
+int unusedDisplay()
+{
+    const std::string listening = procText("/proc/net/unix");
+    for (int display = 7000;; ++display)
+    {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+        if (!fs::exists(socket) && !fs::exists("/tmp/.X" + std::to_string(display) + "-lock") &&
+            listening.find(socket + "\n") == std::string::npos)
+            return display;
+    }
+}
+
+// A stand-in for Xvfb that does not serve and survives SIGTERM, so that only
+// SIGKILL ends it. In `folder`, it makes the file "ready" once its handler
+// for SIGTERM is in place, and notes each SIGTERM in "terms". `body` runs
+// next, then it waits for good.
+std::string standInServer(const std::string& folder, const std::string& body)
+{
+    return "#!/usr/bin/perl\n"
+           "use Socket;\n"
+           "$SIG{TERM} = sub { open(my $log, '>>', '" +
+           folder + "/terms'); print $log \"TERM\\n\"; close($log); };\n" + "open(my $ready, '>', '" +
+           folder + "/ready'); close($ready);\n" + body + "sleep 1 while 1;\n";
+}
+
+// Perl that writes a display number to descriptor 3, as Xvfb announces its
+// display.
+std::string announcing(int display)
+{
+    return "open(my $fd, '>&=', 3) or die; print $fd \"" + std::to_string(display) + "\\n\"; close($fd);\n";
+}
+} // namespace
+
+// A server that never announces its display, announces one it does not
+// serve, takes the connection but never answers, or ends at once, makes the
+// screenshot fail with one line and status 1 within the time the server has
+// to start and to end: the server, which survives SIGTERM, is killed and
+// waited for, and neither a process nor the temporary PNG is left.
+TEST_F(ScreenshotWithoutDisplay, AServerThatDoesNotServeIsAFailure)
+{
+    const int display = unusedDisplay();
+    const std::string name = ":" + std::to_string(display);
+    const std::string seconds = std::to_string(ProcessDisplay::kServerStartSeconds) + " seconds";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"never announces a display", "", "Xvfb announced no display within " + seconds},
+        {"announces a display it does not serve", announcing(display),
+         "cannot connect to Xvfb's display " + name},
+        {"takes the connection but never answers",
+         "socket(my $s, PF_UNIX, SOCK_STREAM, 0) or die;\n"
+         "bind($s, pack_sockaddr_un(\"\\0/tmp/.X11-unix/X" +
+             std::to_string(display) + "\")) or die;\nlisten($s, 5) or die;\n" + announcing(display),
+         "Xvfb did not answer on display " + name + " within " + seconds},
+        {"ends at once", "exit 1;\n", "Xvfb did not start"},
+    };
+    for (const auto& c : cases)
+    {
+        writeProgram("Xvfb", standInServer(programs(), c.body));
+        const pid_t pid = startWithOwnPrograms({"screenshot", kPlugin, path("out.png")});
+        const SessionEnder ender(pid);
+        const Result result =
+            finishWithin(pid, std::chrono::seconds(ProcessDisplay::kServerStartSeconds) + kEnding,
+                         "with a server that " + std::string(c.what));
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_EQ(result.err, "corvale-host screenshot: " + c.message + "\n") << c.what;
+        const auto left = leftOfSession(pid);
+        EXPECT_TRUE(left.empty()) << c.what << ", left:" << listed(left);
+        for (const auto& name : files())
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << c.what << ": " << name;
+    }
+}
+
+// An interrupt while the screenshot waits for a server that does not start
+// ends it within the time the server has to end after SIGTERM, as the signal
+// does; the first interrupt decides, also when another comes while the
+// server is being ended.
+TEST_F(ScreenshotWithoutDisplay, AnInterruptEndsTheWaitForAServer)
+{
+    const std::string ready = programs() + "/ready", terms = programs() + "/terms";
+    writeProgram("Xvfb", standInServer(programs(), ""));
+    const struct
+    {
+        int signal;
+        int then; // once the server got SIGTERM; 0: none
+    } cases[] = {{SIGTERM, 0}, {SIGINT, 0}, {SIGHUP, 0}, {SIGTERM, SIGHUP}, {SIGINT, SIGHUP}};
+    for (const auto& c : cases)
+    {
+        const std::string what = std::string(strsignal(c.signal)) +
+                                 (c.then != 0 ? std::string(", then ") + strsignal(c.then) : "");
+        fs::remove(ready);
+        fs::remove(terms);
+        const pid_t pid = startWithOwnPrograms({"screenshot", kPlugin, path("out.png")});
+        const SessionEnder ender(pid);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(ready); }, "the server")) << what;
+        kill(pid, c.signal);
+        if (c.then != 0)
+        {
+            ASSERT_TRUE(waitFor([&] { return fs::exists(terms); }, "SIGTERM to the server")) << what;
+            kill(pid, c.then);
+        }
+        const Result result = finishWithin(pid, kEnding, "after " + what);
+        EXPECT_EQ(result.status, 128 + c.signal) << what << "\n" << result.err;
+        const auto left = leftOfSession(pid);
+        EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
+        for (const auto& name : files())
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << what << ": " << name;
+    }
 }
