@@ -292,6 +292,31 @@ std::string announcedDisplay(int fd, std::chrono::steady_clock::time_point deadl
 }
 } // namespace
 
+ProcessDisplay::PipeSignalBlocked::PipeSignalBlocked() noexcept
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &mPrevious);
+}
+
+ProcessDisplay::PipeSignalBlocked::~PipeSignalBlocked()
+{
+    // A write to a display that went left SIGPIPE pending: its failure is
+    // reported otherwise.
+    if (sigismember(&mPrevious, SIGPIPE) == 0)
+    {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        const timespec now{};
+        while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE)
+        {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr);
+}
+
 ProcessDisplay::ProcessDisplay()
 {
     if (const char* current = std::getenv("DISPLAY"); current != nullptr && *current != '\0')

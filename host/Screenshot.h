@@ -7,6 +7,7 @@
 #include "HostWindow.h"
 #include "InstanceView.h"
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -30,6 +31,14 @@ namespace corvale::host
 // process dies (the object is used by that thread, and goes before it
 // ends). It also runs with -terminate, which ends it when its last client
 // goes.
+//
+// While the object lives, SIGPIPE is blocked in the thread that made it
+// (and so in the threads that thread starts meanwhile): a write to a display
+// that went fails, and Xlib ends the process with status 1, as it does when
+// a read finds it gone, through exit(), which removes the noted files (see
+// InterruptCleanup), rather than SIGPIPE, which would leave them. A SIGPIPE
+// such a write left pending in that thread is discarded when the object
+// goes, as the failure is reported otherwise.
 class ProcessDisplay
 {
 public:
@@ -43,10 +52,23 @@ public:
     bool startedOwnServer() const noexcept { return mServer > 0; }
 
 private:
+    class PipeSignalBlocked
+    {
+    public:
+        PipeSignalBlocked() noexcept;
+        ~PipeSignalBlocked();
+        PipeSignalBlocked(const PipeSignalBlocked&) = delete;
+        PipeSignalBlocked& operator=(const PipeSignalBlocked&) = delete;
+
+    private:
+        sigset_t mPrevious;
+    };
+
     // Ends the server and waits for it.
     void endServer() noexcept;
 
-    pid_t mServer = 0; // the Xvfb process, when started here
+    PipeSignalBlocked mPipeSignalBlocked; // first, so that it is undone last
+    pid_t mServer = 0;                    // the Xvfb process, when started here
     int mCleanupSlot = -1;
     _XDisplay* mConnection = nullptr; // to the server started here
 };

@@ -169,25 +169,6 @@ std::set<std::string> socketsOf(pid_t pid)
     return inodes;
 }
 
-// The bound Unix sockets of the system that are in the file system: path by
-// socket inode.
-std::map<std::string, std::string> unixSocketPaths()
-{
-    std::map<std::string, std::string> paths;
-    std::istringstream table(procText("/proc/net/unix"));
-    std::string line;
-    std::getline(table, line); // the header
-    while (std::getline(table, line))
-    {
-        std::istringstream fields(line);
-        std::string number, references, protocol, flags, type, state, inode, path;
-        fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path;
-        if (!path.empty() && path.front() == '/')
-            paths[inode] = path;
-    }
-    return paths;
-}
-
 // Waits until a process that need not be the test's child has ended, for
 // `limit` at most; false when it still runs. (A minute only keeps a test from
 // hanging.)
@@ -220,72 +201,6 @@ std::vector<ProcessEntry> leftOfSession(pid_t session)
     return left;
 }
 
-// A file as it is now: another file made at its path since is not the same.
-struct FileIdentity
-{
-    std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec changed{};
-
-    static std::optional<FileIdentity> of(const std::string& path)
-    {
-        struct stat status
-        {
-        };
-        if (::stat(path.c_str(), &status) != 0)
-            return std::nullopt;
-        return FileIdentity{path, status.st_dev, status.st_ino, status.st_ctim};
-    }
-    bool stillThere() const
-    {
-        const auto now = of(path);
-        return now && now->device == device && now->inode == inode && now->changed.tv_sec == changed.tv_sec &&
-               now->changed.tv_nsec == changed.tv_nsec;
-    }
-};
-
-// The files of the displays that the X servers in a session serve: their
-// sockets, and their lock files (/tmp/.X<n>-lock) where a server makes one.
-std::vector<FileIdentity> displayFiles(pid_t session)
-{
-    const auto bound = unixSocketPaths();
-    std::vector<FileIdentity> files;
-    for (const auto& process : sessionProcesses(session))
-        if (process.name == "Xvfb")
-            for (const auto& inode : socketsOf(process.pid))
-                if (const auto found = bound.find(inode); found != bound.end())
-                {
-                    const std::string& socket = found->second;
-                    const std::string lock = "/tmp/.X" + socket.substr(socket.rfind('X') + 1) + "-lock";
-                    for (const auto& path : {socket, lock})
-                        if (auto identity = FileIdentity::of(path))
-                            files.push_back(*identity);
-                }
-    return files;
-}
-
-// The display files that are still there: a server ended by force leaves
-// them.
-std::vector<std::string> stillThere(const std::vector<FileIdentity>& files)
-{
-    std::vector<std::string> paths;
-    for (const auto& file : files)
-        if (file.stillThere())
-            paths.push_back(file.path);
-    return paths;
-}
-
-// The program that $PATH finds for a name; empty when none.
-std::string onPath(const std::string& name)
-{
-    std::istringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && access((fs::path(folder) / name).c_str(), X_OK) == 0)
-            return (fs::path(folder) / name).string();
-    return {};
-}
-
 // Waits until `reached` holds, for `limit` at most; false, with a failure
 // that names `what`, when it does not.
 bool waitFor(const std::function<bool()>& reached, const std::string& what,
@@ -304,30 +219,101 @@ bool waitFor(const std::function<bool()>& reached, const std::string& what,
     return true;
 }
 
-// The lock files (/tmp/.X<n>-lock) that hold a server's process id: an X
-// server ended by force leaves its own.
-std::vector<std::string> lockFilesOf(pid_t server)
+// The bound Unix sockets of the system that have a name: name by socket
+// inode. A name in the abstract namespace starts with "@", a path in the
+// file system with "/".
+std::map<std::string, std::string> unixSocketNames()
 {
-    std::vector<std::string> locks;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/tmp", error))
+    std::map<std::string, std::string> paths;
+    std::istringstream table(procText("/proc/net/unix"));
+    std::string line;
+    std::getline(table, line); // the header
+    while (std::getline(table, line))
     {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(".X", 0) == 0 && name.size() > 7 && name.compare(name.size() - 5, 5, "-lock") == 0 &&
-            std::atol(readText(entry.path()).c_str()) == server)
-            locks.push_back(entry.path().string());
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, inode, path;
+        fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path;
+        if (!path.empty())
+            paths[inode] = path;
     }
-    return locks;
+    return paths;
 }
 
-// The display (":N") that an X server in a session serves, from its socket;
-// empty while there is none.
+// A socket file as it is when taken: another made at its path since (a
+// later server's) is not the same.
+struct SocketFile
+{
+    std::string path;
+    ino_t inode = 0;
+    timespec changed{};
+
+    bool operator==(const SocketFile& other) const
+    {
+        return path == other.path && inode == other.inode && changed.tv_sec == other.changed.tv_sec &&
+               changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<SocketFile> socketFileAt(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return SocketFile{path, status.st_ino, status.st_ctim};
+}
+
+// The names of the sockets a process has bound.
+std::vector<std::string> socketNamesOf(pid_t pid)
+{
+    const auto bound = unixSocketNames();
+    std::vector<std::string> names;
+    for (const auto& inode : socketsOf(pid))
+        if (const auto found = bound.find(inode); found != bound.end())
+            names.push_back(found->second);
+    return names;
+}
+
+// The sockets in the file system that a process has bound: an X server's
+// display sockets (/tmp/.X11-unix/X<n>). (Xvfb makes no lock file when it
+// picks its display itself.)
+std::vector<SocketFile> socketFilesOf(pid_t server)
+{
+    std::vector<SocketFile> files;
+    for (const auto& name : socketNamesOf(server))
+        if (name.front() == '/')
+            if (const auto file = socketFileAt(name))
+                files.push_back(*file);
+    return files;
+}
+
+// Those of the socket files that are left as they were taken, with no
+// socket bound at them: a server that ends removes its own, one ended by
+// force leaves it. (A later server's at the same path is another file.)
+std::vector<std::string> leftSockets(const std::vector<SocketFile>& files)
+{
+    std::set<std::string> bound;
+    for (const auto& [inode, name] : unixSocketNames())
+        bound.insert(name);
+    std::vector<std::string> left;
+    for (const auto& file : files)
+        if (socketFileAt(file.path) == file && bound.count(file.path) == 0)
+            left.push_back(file.path);
+    return left;
+}
+
+// The display (":N") that the X server in a session serves, from the name
+// of a socket it listens on; empty before it listens. (Its socket in the
+// file system may be gone: a server that starts meanwhile and tries the same
+// display removes it before it finds the display taken.)
 std::string displayIn(pid_t session)
 {
     const std::string sockets = "/tmp/.X11-unix/X";
-    for (const auto& file : displayFiles(session))
-        if (file.path.rfind(sockets, 0) == 0)
-            return ":" + file.path.substr(sockets.size());
+    if (const pid_t server = xServerIn(session); server != 0)
+        for (const auto& name : socketNamesOf(server))
+            if (const size_t at = name.find(sockets); at <= 1)
+                return ":" + name.substr(at + sockets.size());
     return {};
 }
 
@@ -428,15 +414,19 @@ private:
 // On every path out of a test, ends what a command started in a session of
 // its own left: the command (stopped or not; waited for unless the test
 // did), its X server, which is in a process group of its own, and anything
-// else; then removes the display files of a server it had to kill.
+// else; then removes the display sockets of a server it had to kill.
 class SessionEnder
 {
 public:
     explicit SessionEnder(pid_t session) : mSession(session) {}
     ~SessionEnder()
     {
-        const auto files = displayFiles(mSession);
         const auto processes = sessionProcesses(mSession);
+        std::vector<SocketFile> sockets;
+        for (const auto& process : processes)
+            if (process.name == "Xvfb")
+                for (const auto& file : socketFilesOf(process.pid))
+                    sockets.push_back(file);
         for (const auto& process : processes)
             kill(process.pid, SIGKILL);
         for (const auto& process : processes)
@@ -444,7 +434,7 @@ public:
                 waitpid(mSession, nullptr, 0);
             else
                 waitUntilEnded(process.pid);
-        for (const auto& path : stillThere(files))
+        for (const auto& path : leftSockets(sockets))
             fs::remove(path);
     }
     SessionEnder(const SessionEnder&) = delete;
@@ -553,13 +543,14 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
             pid, [&] { return moments[c.moment].reached(pid); }, moments[c.moment].what))
             << what << ": the screenshot ended before it was stopped";
         windows.reset();
-        // The server goes on starting while the command is stopped: its
-        // files are taken once it has made them.
+        // The server goes on starting while the command is stopped, until
+        // it has made its display's socket.
         if (moments[c.moment].serverRuns)
         {
-            ASSERT_TRUE(waitFor([&] { return !displayIn(pid).empty(); }, "the display's socket")) << what;
+            ASSERT_TRUE(waitFor([&] { return !displayIn(pid).empty(); }, "the display's sockets"))
+                << what << ":" << listed(sessionProcesses(pid));
         }
-        const std::vector<FileIdentity> displayFilesBefore = displayFiles(pid);
+        const std::vector<SocketFile> sockets = socketFilesOf(xServerIn(pid));
         if (c.toAnotherThread)
         {
             const auto threads = threadsOf(pid);
@@ -576,21 +567,18 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
         EXPECT_EQ(files(), before) << what;
         const auto left = leftOfSession(pid);
         EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
-        EXPECT_EQ(stillThere(displayFilesBefore), std::vector<std::string>{}) << what;
+        EXPECT_EQ(leftSockets(sockets), std::vector<std::string>{}) << what;
     }
 }
 
 // A screenshot that fails after its display started ends the display too.
-// The server runs through a script first on $PATH that notes its process
-// id, so that the test knows it started.
+// It is stopped once its server runs, so that the test knows it started,
+// and goes on once the server has made its socket.
 TEST_F(ScreenshotWithoutDisplay, AFailureEndsTheDisplayItStarted)
 {
     writeText(path("text.aaxdll"), "not a library");
-    const std::string started = programs() + "/started";
-    const std::string xvfb = onPath("Xvfb");
-    ASSERT_FALSE(xvfb.empty()) << "no Xvfb on $PATH";
-    writeProgram("Xvfb", "#!/bin/sh\necho $$ >> '" + started + "'\nexec '" + xvfb + "' \"$@\"\n");
     const std::set<std::string> before = files();
+    const Inherited inherited = inOwnSession();
     const struct
     {
         std::vector<std::string> args;
@@ -603,16 +591,21 @@ TEST_F(ScreenshotWithoutDisplay, AFailureEndsTheDisplayItStarted)
     for (const auto& c : cases)
     {
         const std::string what = ::testing::PrintToString(c.args);
-        fs::remove(started);
-        const pid_t pid = startWithOwnPrograms(c.args);
+        const pid_t pid = start(c.args, inherited);
         const SessionEnder ender(pid);
+        ASSERT_TRUE(stopWhen(
+            pid, [&] { return xServerIn(pid) != 0; }, "its Xvfb"))
+            << what << ": no server was started";
+        const pid_t server = xServerIn(pid);
+        ASSERT_TRUE(waitFor([&] { return !displayIn(pid).empty(); }, "the display's sockets"))
+            << what << ":" << listed(sessionProcesses(pid));
+        const std::vector<SocketFile> sockets = socketFilesOf(server);
+        kill(pid, SIGCONT);
         const Result result = finishWithin(pid, std::chrono::seconds(60), "failing: " + what);
         EXPECT_EQ(result.status, 1) << what;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << what << "\n" << result.err;
-        const pid_t server = std::atoi(readText(started).c_str());
-        ASSERT_GT(server, 0) << what << ": no server was started";
         EXPECT_TRUE(waitUntilEnded(server, std::chrono::seconds(5))) << what << ": Xvfb still runs";
-        EXPECT_EQ(lockFilesOf(server), std::vector<std::string>{}) << what;
+        EXPECT_EQ(leftSockets(sockets), std::vector<std::string>{}) << what;
         const auto left = leftOfSession(pid);
         EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
         EXPECT_EQ(files(), before) << what;
@@ -622,8 +615,7 @@ TEST_F(ScreenshotWithoutDisplay, AFailureEndsTheDisplayItStarted)
 // Killed outright (SIGKILL, or a crash) at any moment after its server
 // started, the command cannot clean up, but the server ends by itself: it
 // gets SIGTERM when the command dies, also before the command connected to
-// it, and ends as usual, its lock file and socket removed. (The temporary
-// PNG stays.)
+// it, and ends as usual, its socket removed. (The temporary PNG stays.)
 TEST_F(ScreenshotWithoutDisplay, TheDisplayOfAKilledScreenshotEndsByItself)
 {
     const struct
@@ -644,11 +636,14 @@ TEST_F(ScreenshotWithoutDisplay, TheDisplayOfAKilledScreenshotEndsByItself)
             << moment.what << ": the screenshot ended before it was stopped";
         const pid_t server = xServerIn(pid);
         ASSERT_NE(server, 0) << moment.what << ":" << listed(sessionProcesses(pid));
+        ASSERT_TRUE(waitFor([&] { return !displayIn(pid).empty(); }, "the display's sockets"))
+            << moment.what << ":" << listed(sessionProcesses(pid));
+        const std::vector<SocketFile> sockets = socketFilesOf(server);
         kill(pid, SIGKILL);
         EXPECT_EQ(finishWithin(pid, std::chrono::seconds(10), "after SIGKILL").status, 128 + SIGKILL);
         EXPECT_TRUE(waitUntilEnded(server, std::chrono::seconds(10)))
             << moment.what << ": Xvfb still runs after the command was killed";
-        EXPECT_EQ(lockFilesOf(server), std::vector<std::string>{}) << moment.what;
+        EXPECT_EQ(leftSockets(sockets), std::vector<std::string>{}) << moment.what;
         for (const auto& name : files())
             if (name.rfind("out.png.tmp-", 0) == 0)
                 fs::remove(dir / name);
@@ -674,7 +669,7 @@ TEST_F(ScreenshotWithoutDisplay, AHangUpLeavesItRunningUnderNohup)
 // A display that goes while the screenshot uses it ends the command through
 // Xlib's exit(), past the objects that own its files: exit status 1, and its
 // temporary PNG is removed all the same. (The server, killed, leaves its
-// lock file and socket, which the test removes.)
+// socket, which the test removes.)
 TEST_F(ScreenshotWithoutDisplay, ADisplayThatGoesLeavesNoTemporaryFile)
 {
     const std::set<std::string> before = files();
@@ -682,7 +677,7 @@ TEST_F(ScreenshotWithoutDisplay, ADisplayThatGoesLeavesNoTemporaryFile)
     const SessionEnder ender(pid);
     const pid_t server = xServerIn(pid);
     ASSERT_NE(server, 0) << listed(sessionProcesses(pid));
-    const std::vector<FileIdentity> display = displayFiles(pid);
+    const std::vector<SocketFile> sockets = socketFilesOf(server);
     kill(server, SIGKILL);
     EXPECT_TRUE(waitUntilEnded(server, std::chrono::seconds(10))) << "Xvfb outlived SIGKILL";
     kill(pid, SIGCONT);
@@ -691,8 +686,8 @@ TEST_F(ScreenshotWithoutDisplay, ADisplayThatGoesLeavesNoTemporaryFile)
     EXPECT_EQ(files(), before);
     const auto left = leftOfSession(pid);
     EXPECT_TRUE(left.empty()) << "left:" << listed(left);
-    for (const auto& file : stillThere(display))
-        fs::remove(file);
+    for (const auto& path : leftSockets(sockets))
+        fs::remove(path);
 }
 
 namespace
