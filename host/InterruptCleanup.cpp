@@ -223,13 +223,12 @@ sigset_t InterruptCleanup::interrupts() noexcept
     return set;
 }
 
-InterruptCleanup::InterruptsDeferred::InterruptsDeferred() noexcept
+SignalsBlocked::SignalsBlocked(const sigset_t& signals) noexcept
 {
-    const sigset_t deferred = interrupts();
-    pthread_sigmask(SIG_BLOCK, &deferred, &mPrevious);
+    pthread_sigmask(SIG_BLOCK, &signals, &mPrevious);
 }
 
-InterruptCleanup::InterruptsDeferred::~InterruptsDeferred()
+SignalsBlocked::~SignalsBlocked()
 {
     pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr);
 }

@@ -37,6 +37,23 @@
 namespace corvale::host
 {
 
+// Signals blocked in the calling thread for the object's lifetime; one that
+// arrives meanwhile takes effect when it ends.
+class SignalsBlocked
+{
+public:
+    explicit SignalsBlocked(const sigset_t& signals) noexcept;
+    ~SignalsBlocked();
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+    // Whether the signal was blocked before.
+    bool wasBlocked(int signal) const noexcept { return sigismember(&mPrevious, signal) == 1; }
+
+private:
+    sigset_t mPrevious;
+};
+
 class InterruptCleanup
 {
 public:
@@ -48,16 +65,10 @@ public:
 
     // The interrupts blocked in the calling thread for the object's
     // lifetime; one that arrives meanwhile takes effect when it ends.
-    class InterruptsDeferred
+    class InterruptsDeferred : public SignalsBlocked
     {
     public:
-        InterruptsDeferred() noexcept;
-        ~InterruptsDeferred();
-        InterruptsDeferred(const InterruptsDeferred&) = delete;
-        InterruptsDeferred& operator=(const InterruptsDeferred&) = delete;
-
-    private:
-        sigset_t mPrevious;
+        InterruptsDeferred() noexcept : SignalsBlocked(interrupts()) {}
     };
 
     // Notes a file to remove; answers its slot, or -1 when the path is too

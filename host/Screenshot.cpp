@@ -165,23 +165,22 @@ struct ServerLaunch
     failLaunch(errorFd, error);
 }
 
-// All signals blocked in the calling thread for the object's lifetime.
-class SignalsBlocked
+// Every signal that can be blocked.
+sigset_t allSignals() noexcept
 {
-public:
-    SignalsBlocked() noexcept
-    {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &mPrevious);
-    }
-    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr); }
-    SignalsBlocked(const SignalsBlocked&) = delete;
-    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+    sigset_t all;
+    sigfillset(&all);
+    return all;
+}
 
-private:
-    sigset_t mPrevious;
-};
+// SIGPIPE alone.
+sigset_t pipeSignal() noexcept
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    return pipe;
+}
 
 // A pipe's two ends, closed with the object unless taken.
 struct Pipe
@@ -292,29 +291,20 @@ std::string announcedDisplay(int fd, std::chrono::steady_clock::time_point deadl
 }
 } // namespace
 
-ProcessDisplay::PipeSignalBlocked::PipeSignalBlocked() noexcept
-{
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, &mPrevious);
-}
+ProcessDisplay::PipeSignalBlocked::PipeSignalBlocked() noexcept : SignalsBlocked(pipeSignal()) {}
 
 ProcessDisplay::PipeSignalBlocked::~PipeSignalBlocked()
 {
     // A write to a display that went left SIGPIPE pending: its failure is
     // reported otherwise.
-    if (sigismember(&mPrevious, SIGPIPE) == 0)
+    if (!wasBlocked(SIGPIPE))
     {
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
+        const sigset_t pipe = pipeSignal();
         const timespec now{};
         while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE)
         {
         }
     }
-    pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr);
 }
 
 ProcessDisplay::ProcessDisplay()
@@ -338,7 +328,7 @@ ProcessDisplay::ProcessDisplay()
     {
         // No signal between starting the server and noting it, and none
         // handled in the forked process before it has reset its handlers.
-        const SignalsBlocked blocked;
+        const SignalsBlocked blocked(allSignals());
         pid = fork();
         if (pid == 0)
             runServer(launch);

@@ -6,8 +6,8 @@
 
 #include "HostWindow.h"
 #include "InstanceView.h"
+#include "InterruptCleanup.h"
 
-#include <csignal>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -52,16 +52,11 @@ public:
     bool startedOwnServer() const noexcept { return mServer > 0; }
 
 private:
-    class PipeSignalBlocked
+    class PipeSignalBlocked : public SignalsBlocked
     {
     public:
         PipeSignalBlocked() noexcept;
         ~PipeSignalBlocked();
-        PipeSignalBlocked(const PipeSignalBlocked&) = delete;
-        PipeSignalBlocked& operator=(const PipeSignalBlocked&) = delete;
-
-    private:
-        sigset_t mPrevious;
     };
 
     // Ends the server and waits for it.
