@@ -25,8 +25,8 @@
 // the exit function, but not the files and children to undo, and ends as it
 // would have without them.
 //
-// Only the main thread cleans up and ends the process; a thread the plug-in
-// started that takes an interrupt passes it on to the main thread. So while
+// Only the main thread cleans up after an interrupt and ends the process; a
+// thread the plug-in started that takes one passes it on to the main thread. So while
 // the main thread defers interrupts (see InterruptsDeferred), none ends the
 // process, whichever thread the system hands it to.
 
