@@ -145,13 +145,17 @@ pid_t xServerIn(pid_t session)
     return 0;
 }
 
-// The threads of a process.
-std::vector<pid_t> threadsOf(pid_t pid)
+// The threads the plug-in started in a process: those it named. (The
+// process's own, and a sanitizer's, keep the process's name.)
+std::vector<pid_t> pluginThreadsOf(pid_t pid)
 {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    const std::string name = procText(tasks + std::to_string(pid) + "/comm");
     std::vector<pid_t> threads;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
-        threads.push_back(std::stoi(entry.path().filename().string()));
+    for (const auto& entry : fs::directory_iterator(tasks, error))
+        if (const std::string comm = procText(entry.path() / "comm"); !comm.empty() && comm != name)
+            threads.push_back(std::stoi(entry.path().filename().string()));
     return threads;
 }
 
@@ -518,7 +522,7 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
         {"once connected to the display", [](pid_t pid) { return !socketsOf(pid).empty(); }, true},
         {"once the window is open", [&](pid_t) { return windows->any(); }, true},
         {"once the window is open and the plug-in runs a thread",
-         [&](pid_t pid) { return windows->any() && threadsOf(pid).size() > 1; }, true},
+         [&](pid_t pid) { return windows->any() && !pluginThreadsOf(pid).empty(); }, true},
     };
     struct Case
     {
@@ -553,11 +557,9 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
         const std::vector<SocketFile> sockets = socketFilesOf(xServerIn(pid));
         if (c.toAnotherThread)
         {
-            const auto threads = threadsOf(pid);
-            const auto other =
-                std::find_if(threads.begin(), threads.end(), [&](pid_t tid) { return tid != pid; });
-            ASSERT_NE(other, threads.end()) << what;
-            EXPECT_EQ(tgkill(pid, *other, c.signal), 0) << what;
+            const auto threads = pluginThreadsOf(pid);
+            ASSERT_FALSE(threads.empty()) << what;
+            EXPECT_EQ(tgkill(pid, threads.front(), c.signal), 0) << what;
         }
         else
             kill(pid, c.signal);
