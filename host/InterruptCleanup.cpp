@@ -1,9 +1,12 @@
 #include "InterruptCleanup.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,13 +17,71 @@ namespace corvale::host
 namespace
 {
 constexpr std::array<int, 3> kInterrupts{SIGINT, SIGTERM, SIGHUP};
+// A command's outputs.
 constexpr int kFileSlots = 4;
-constexpr int kChildSlots = 2;
+// The screenshot's X server.
+constexpr int kChildSlots = 1;
 
-char sFiles[kFileSlots][4096]{};
-volatile std::sig_atomic_t sFileUsed[kFileSlots]{};
-volatile pid_t sChildren[kChildSlots]{};
-volatile std::sig_atomic_t sChildUsed[kChildSlots]{};
+// A file slot's state: its path is whole, and read, only while it is noted.
+enum FileState : int
+{
+    kFree,
+    kWriting,
+    kNoted,
+};
+
+char sFiles[kFileSlots][PATH_MAX]{};
+std::atomic<int> sFileStates[kFileSlots]{};
+// The children's ids; 0 where a slot is free.
+std::atomic<pid_t> sChildren[kChildSlots]{};
+// The process that installed the handlers, the only one they act in.
+std::atomic<pid_t> sOwner{0};
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+              "a signal handler reads the tables");
+
+bool ownedHere() noexcept
+{
+    return getpid() == sOwner.load(std::memory_order_acquire);
+}
+
+timespec secondsFromNow(int seconds) noexcept
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    now.tv_sec += seconds;
+    return now;
+}
+
+bool passed(const timespec& deadline) noexcept
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
+}
+
+// Gives a child that was sent SIGTERM until the deadline to end, then sends
+// it SIGKILL; it is not waited for, so its id stays its own. Only what a
+// signal handler may call (waitid is a system call, as waitpid is).
+void endBy(pid_t child, const timespec& deadline) noexcept
+{
+    constexpr timespec kPoll{0, 10'000'000};
+    while (true)
+    {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+        {
+            if (info.si_pid == child)
+                return;
+        }
+        else if (errno != EINTR)
+            return; // not a child of this process (any more)
+        if (passed(deadline))
+            break;
+        nanosleep(&kPoll, nullptr);
+    }
+    kill(child, SIGKILL);
+}
 
 void waitFor(pid_t child) noexcept
 {
@@ -29,45 +90,72 @@ void waitFor(pid_t child) noexcept
     }
 }
 
+bool anythingNoted() noexcept
+{
+    for (const auto& state : sFileStates)
+        if (state.load(std::memory_order_acquire) == kNoted)
+            return true;
+    for (const auto& child : sChildren)
+        if (child.load(std::memory_order_acquire) != 0)
+            return true;
+    return false;
+}
+
 // Ends the noted children, removes the noted files, and waits for the
-// children. Only what a signal handler may call.
+// children; in the process that noted them only. Only what a signal handler
+// may call.
 void cleanUp() noexcept
 {
+    if (!ownedHere())
+        return;
+    // Taken from the table, so that each is ended and waited for once.
+    pid_t children[kChildSlots]{};
     for (int slot = 0; slot < kChildSlots; ++slot)
-        if (sChildUsed[slot] != 0)
-            kill(sChildren[slot], SIGTERM);
+        if ((children[slot] = sChildren[slot].exchange(0, std::memory_order_acq_rel)) > 0)
+            kill(children[slot], SIGTERM);
     for (int slot = 0; slot < kFileSlots; ++slot)
-        if (sFileUsed[slot] != 0)
+        if (sFileStates[slot].load(std::memory_order_acquire) == kNoted)
         {
             unlink(sFiles[slot]);
-            sFileUsed[slot] = 0;
+            sFileStates[slot].store(kFree, std::memory_order_release);
         }
     // A child ends its own way (an X server removes its socket); the
-    // process ends once it has.
-    for (int slot = 0; slot < kChildSlots; ++slot)
-        if (sChildUsed[slot] != 0)
+    // process ends once it has, or once it was killed.
+    const timespec deadline = secondsFromNow(InterruptCleanup::kEndGraceSeconds);
+    for (const pid_t child : children)
+        if (child > 0)
         {
-            waitFor(sChildren[slot]);
-            sChildUsed[slot] = 0;
+            endBy(child, deadline);
+            waitFor(child);
         }
 }
 
 // exit() ends the process without unwinding the stack, so the objects that
 // own the files and children do not clean up: Xlib calls it when the
-// connection to the display breaks. A process that returns from main has
-// nothing noted left by then.
-void onExit() noexcept
+// connection to the display breaks, and a plug-in may call it. A process
+// that returns from main has nothing noted left by then; one that calls
+// exit(0) with something noted has not done its work.
+void onExit(int status, void*) noexcept
 {
-    const InterruptCleanup::Held held;
+    if (!ownedHere())
+        return;
+    const InterruptCleanup::InterruptsDeferred deferred;
+    const bool unfinished = anythingNoted();
     cleanUp();
+    if (status == 0 && unfinished)
+    {
+        std::fprintf(stderr, "%s: exit(0) was called before the command finished\n",
+                     program_invocation_short_name);
+        _exit(1);
+    }
 }
 
 void onInterrupt(int signal)
 {
     // Another thread (one the plug-in started) passes the signal on to the
     // main thread, whose id is the process's, and goes on: so the cleanup
-    // and the end happen on the main thread, and wait while it holds the
-    // interrupts off, whichever thread the system hands the signal to.
+    // and the end happen on the main thread, and wait while it defers the
+    // interrupts, whichever thread the system hands the signal to.
     // Blocking the interrupts in the other threads instead would hold only
     // for threads started while they were blocked, not for those the
     // plug-in starts later, with whatever mask it has then.
@@ -79,8 +167,10 @@ void onInterrupt(int signal)
         return;
     }
     cleanUp();
-    // The handler runs with the interrupts blocked: the signal raised again
-    // ends the process when it returns.
+    // The handler runs with the interrupts blocked, so one that arrived
+    // during the cleanup waits. This signal, raised again and unblocked
+    // alone, ends the process as soon as it is unblocked: the first
+    // interrupt decides how the process ends.
     struct sigaction byDefault
     {
     };
@@ -88,13 +178,18 @@ void onInterrupt(int signal)
     sigemptyset(&byDefault.sa_mask);
     sigaction(signal, &byDefault, nullptr);
     raise(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 void installHandlers() noexcept
 {
     static const bool installed = []
     {
-        std::atexit(onExit);
+        sOwner.store(getpid(), std::memory_order_release);
+        on_exit(onExit, nullptr);
         for (const int signal : kInterrupts)
         {
             struct sigaction current
@@ -128,13 +223,12 @@ sigset_t InterruptCleanup::interrupts() noexcept
     return set;
 }
 
-InterruptCleanup::Held::Held() noexcept
+SignalsBlocked::SignalsBlocked(const sigset_t& signals) noexcept
 {
-    const sigset_t held = interrupts();
-    pthread_sigmask(SIG_BLOCK, &held, &mPrevious);
+    pthread_sigmask(SIG_BLOCK, &signals, &mPrevious);
 }
 
-InterruptCleanup::Held::~Held()
+SignalsBlocked::~SignalsBlocked()
 {
     pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr);
 }
@@ -142,42 +236,48 @@ InterruptCleanup::Held::~Held()
 int InterruptCleanup::addFile(const std::string& path) noexcept
 {
     installHandlers();
+    if (path.size() >= PATH_MAX)
+        return -1;
     for (int slot = 0; slot < kFileSlots; ++slot)
-        if (sFileUsed[slot] == 0 && path.size() < sizeof sFiles[slot])
-        {
-            std::memcpy(sFiles[slot], path.c_str(), path.size() + 1);
-            sFileUsed[slot] = 1;
-            return slot;
-        }
+    {
+        int free = kFree;
+        if (!sFileStates[slot].compare_exchange_strong(free, kWriting, std::memory_order_acquire))
+            continue;
+        sFiles[slot][path.copy(sFiles[slot], path.size())] = '\0';
+        sFileStates[slot].store(kNoted, std::memory_order_release);
+        return slot;
+    }
     return -1;
 }
 
 void InterruptCleanup::removeFile(int slot) noexcept
 {
-    if (slot >= 0)
-        sFileUsed[slot] = 0;
+    if (slot >= 0 && slot < kFileSlots)
+        sFileStates[slot].store(kFree, std::memory_order_release);
 }
 
 int InterruptCleanup::addChild(pid_t pid) noexcept
 {
     installHandlers();
     for (int slot = 0; slot < kChildSlots; ++slot)
-        if (sChildUsed[slot] == 0)
-        {
-            sChildren[slot] = pid;
-            sChildUsed[slot] = 1;
+    {
+        pid_t free = 0;
+        if (sChildren[slot].compare_exchange_strong(free, pid, std::memory_order_acq_rel))
             return slot;
-        }
+    }
     return -1;
 }
 
 void InterruptCleanup::endChild(pid_t pid, int slot) noexcept
 {
-    const Held held;
+    if (pid <= 0)
+        return;
     kill(pid, SIGTERM);
+    endBy(pid, secondsFromNow(kEndGraceSeconds));
+    const InterruptsDeferred deferred;
+    if (slot >= 0 && slot < kChildSlots)
+        sChildren[slot].store(0, std::memory_order_release);
     waitFor(pid);
-    if (slot >= 0)
-        sChildUsed[slot] = 0;
 }
 
 } // namespace corvale::host

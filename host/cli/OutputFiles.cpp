@@ -148,7 +148,7 @@ ReplacementFile::ReplacementFile(const std::string& path)
     int error = 0;
     {
         // No interrupt between making the file and noting it for removal.
-        const InterruptCleanup::Held held;
+        const InterruptCleanup::InterruptsDeferred deferred;
         mFd = mkostemp(mTemporary.data(), O_CLOEXEC);
         error = errno;
         if (mFd >= 0)
@@ -225,7 +225,7 @@ void moveIntoPlace(const std::vector<ReplacementFile*>& files)
         // An interrupt that arrives meanwhile, whichever thread takes it,
         // ends the process after the moves (or after the one that failed),
         // never between two.
-        const InterruptCleanup::Held held;
+        const InterruptCleanup::InterruptsDeferred deferred;
         for (ReplacementFile* file : files)
         {
             if (std::rename(file->mTemporary.c_str(), file->mTarget.c_str()) != 0)

@@ -5,9 +5,11 @@
 // A result is written to a temporary file beside the file it replaces,
 // flushed to disk, and moved into place only when it is complete; the folder
 // is flushed after the move. A failure, an interrupt, a crash or a power cut
-// leaves either the file that was there or the whole new one. A failure or
-// an interrupt leaves no temporary file; a crash, SIGKILL or a power cut
-// can leave one ("OUT.tmp-XXXXXX"), as nothing runs to remove it.
+// leaves either the file that was there or the whole new one. A failure, an
+// interrupt (which ends the process within a few seconds, see
+// InterruptCleanup) or an exit() leaves no temporary file; a crash, SIGKILL
+// or a power cut can leave one ("OUT.tmp-XXXXXX"), as nothing runs to
+// remove it.
 
 #include <cstdint>
 #include <string>
@@ -46,7 +48,8 @@ void checkOutputPath(const std::string& path);
 // temporary file is made beside the file the path names (through symbolic
 // links, which stay links) with the permission bits of the file it replaces,
 // or those a new file gets; it is removed again unless it is moved into
-// place, also when an interrupt (SIGINT, SIGTERM, SIGHUP) ends the process.
+// place, also when an interrupt (SIGINT, SIGTERM, SIGHUP) or an exit() ends
+// the process.
 class ReplacementFile
 {
 public:
@@ -83,7 +86,7 @@ private:
 };
 
 // Finishes the files (see ReplacementFile::finish), moves them into place
-// in their order with interrupts held off, so that an interrupt ends the
+// in their order with interrupts deferred, so that an interrupt ends the
 // process before the first move or after the last, then flushes their
 // folders. Throws std::runtime_error: "cannot write PATH: ..." when a file
 // cannot be finished (and none is moved), else a line that says which of the

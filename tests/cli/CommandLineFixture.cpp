@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -267,10 +268,23 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
     else
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir / ".stdout").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Signals as a shell leaves them for a command in the foreground,
+    // whatever the test runner has: none blocked, and SIGPIPE (so that a
+    // closed pipe tests the tool, not the runner) and the interrupts at
+    // their default, but for one Inherited ignores.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    if (inherited.ownSession)
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    sigset_t none, byDefault;
+    sigemptyset(&none);
+    sigemptyset(&byDefault);
+    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
+        if (signal != SIGHUP || !inherited.hangupIgnored)
+            sigaddset(&byDefault, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &byDefault);
+    posix_spawnattr_setflags(&attributes,
+                             static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                                (inherited.ownSession ? POSIX_SPAWN_SETSID : 0)));
     std::vector<char*> environment;
     const bool ownDisplay = !inherited.noDisplay && inherited.display.empty();
     for (char** variable = environ; *variable != nullptr; ++variable)
@@ -334,6 +348,24 @@ Result CommandLine::finish(pid_t pid) const
     return result;
 }
 
+Result CommandLine::finishWithin(pid_t pid, std::chrono::seconds limit, const std::string& what) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           ended.si_pid == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ADD_FAILURE() << "the command did not end within " << limit.count() << " s " << what;
+            kill(pid, SIGKILL);
+            break;
+        }
+        usleep(1000);
+    }
+    return finish(pid);
+}
+
 Result CommandLine::run(const std::vector<std::string>& args, const Inherited& inherited) const
 {
     return finish(start(args, inherited));
@@ -358,11 +390,13 @@ Result CommandLine::runOnTerminal(const std::vector<std::string>& args) const
 
 bool CommandLine::stopWhileRendering(pid_t pid, const std::string& output) const
 {
-    return stopWhen(pid, [&] { return temporaryFileOf(output); });
+    return stopWhen(
+        pid, [&] { return temporaryFileOf(output); }, "a temporary file of " + output);
 }
 
-bool CommandLine::stopWhen(pid_t pid, const std::function<bool()>& reached) const
+bool CommandLine::stopWhen(pid_t pid, const std::function<bool()>& reached, const std::string& what) const
 {
+    const auto deadline = std::chrono::steady_clock::now() + kStopDeadline;
     while (true)
     {
         int status = 0;
@@ -370,6 +404,12 @@ bool CommandLine::stopWhen(pid_t pid, const std::function<bool()>& reached) cons
         {
             if (waitpid(pid, &status, WNOHANG) != 0)
                 return false;
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                ADD_FAILURE() << "waited " << kStopDeadline.count() << " s for " << what << " in vain";
+                kill(pid, SIGKILL);
+                return false;
+            }
             usleep(200);
             continue;
         }

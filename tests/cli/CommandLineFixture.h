@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -132,6 +133,10 @@ protected:
     // Waits for a child that start() made and takes what it wrote.
     Result finish(pid_t pid) const;
 
+    // As finish(), for `limit` at most: after that, a failure that says
+    // what the child was doing (`what`), and the child is killed (SIGKILL).
+    Result finishWithin(pid_t pid, std::chrono::seconds limit, const std::string& what) const;
+
     // Runs corvale-host with the arguments to its end.
     Result run(const std::vector<std::string>& args, const Inherited& inherited = {}) const;
 
@@ -144,8 +149,12 @@ protected:
 
     // Waits until `reached` holds for a child that start() made, then stops
     // it (SIGSTOP), and checks again once it is stopped; false when it ended
-    // first.
-    bool stopWhen(pid_t pid, const std::function<bool()>& reached) const;
+    // first, or when kStopDeadline passed first: a failure that names
+    // `what`, the moment waited for, and the child is killed (SIGKILL) for
+    // finish() to wait for.
+    bool stopWhen(pid_t pid, const std::function<bool()>& reached,
+                  const std::string& what = "the moment to stop it") const;
+    static constexpr std::chrono::seconds kStopDeadline{60};
 
     // Whether a temporary file of the output ("NAME.tmp-") is there.
     bool temporaryFileOf(const std::string& output) const;

@@ -4,6 +4,7 @@
 
 #include "CommandLineFixture.h"
 
+#include "InterruptCleanup.h"
 #include "PluginInstance.h"
 #include "Screenshot.h"
 #include "StateFile.h"
@@ -22,6 +23,9 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
+#include <X11/Xlib.h>
+
+#include <chrono>
 #include <optional>
 #include <sstream>
 
@@ -57,7 +61,7 @@ TEST_F(CommandLine, InterruptsEndARenderCleanlyUnlessTheyWereIgnored)
         ASSERT_TRUE(stopWhileRendering(pid, "out.wav")) << what << ": the render ended before it was stopped";
         kill(pid, c.signal);
         kill(pid, SIGCONT);
-        const Result result = finish(pid);
+        const Result result = finishWithin(pid, std::chrono::seconds(60), "after " + what);
         if (c.completes)
         {
             EXPECT_EQ(result.status, 0) << what << "\n" << result.err;
@@ -141,13 +145,17 @@ pid_t xServerIn(pid_t session)
     return 0;
 }
 
-// The threads of a process.
-std::vector<pid_t> threadsOf(pid_t pid)
+// The threads the plug-in started in a process: those it named. (The
+// process's own, and a sanitizer's, keep the process's name.)
+std::vector<pid_t> pluginThreadsOf(pid_t pid)
 {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    const std::string name = procText(tasks + std::to_string(pid) + "/comm");
     std::vector<pid_t> threads;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
-        threads.push_back(std::stoi(entry.path().filename().string()));
+    for (const auto& entry : fs::directory_iterator(tasks, error))
+        if (const std::string comm = procText(entry.path() / "comm"); !comm.empty() && comm != name)
+            threads.push_back(std::stoi(entry.path().filename().string()));
     return threads;
 }
 
@@ -165,34 +173,16 @@ std::set<std::string> socketsOf(pid_t pid)
     return inodes;
 }
 
-// The bound Unix sockets of the system that are in the file system: path by
-// socket inode.
-std::map<std::string, std::string> unixSocketPaths()
-{
-    std::map<std::string, std::string> paths;
-    std::istringstream table(procText("/proc/net/unix"));
-    std::string line;
-    std::getline(table, line); // the header
-    while (std::getline(table, line))
-    {
-        std::istringstream fields(line);
-        std::string number, references, protocol, flags, type, state, inode, path;
-        fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path;
-        if (!path.empty() && path.front() == '/')
-            paths[inode] = path;
-    }
-    return paths;
-}
-
-// Waits until a process that need not be the test's child has ended; a
-// minute only keeps a test from hanging.
-bool waitUntilEnded(pid_t pid)
+// Waits until a process that need not be the test's child has ended, for
+// `limit` at most; false when it still runs. (A minute only keeps a test from
+// hanging.)
+bool waitUntilEnded(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60))
 {
     const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (ended < 0)
         return errno == ESRCH;
     pollfd readable{ended, POLLIN, 0};
-    const bool done = poll(&readable, 1, 60000) == 1;
+    const bool done = poll(&readable, 1, static_cast<int>(limit.count() * 1000)) == 1;
     close(ended);
     return done;
 }
@@ -215,61 +205,248 @@ std::vector<ProcessEntry> leftOfSession(pid_t session)
     return left;
 }
 
-// A file as it is now: another file made at its path since is not the same.
-struct FileIdentity
+// Waits until `reached` holds, for `limit` at most; false, with a failure
+// that names `what`, when it does not.
+bool waitFor(const std::function<bool()>& reached, const std::string& what,
+             std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!reached())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ADD_FAILURE() << "waited " << limit.count() << " s for " << what << " in vain";
+            return false;
+        }
+        usleep(1000);
+    }
+    return true;
+}
+
+// The bound Unix sockets of the system that have a name: name by socket
+// inode. A name in the abstract namespace starts with "@", a path in the
+// file system with "/".
+std::map<std::string, std::string> unixSocketNames()
+{
+    std::map<std::string, std::string> paths;
+    std::istringstream table(procText("/proc/net/unix"));
+    std::string line;
+    std::getline(table, line); // the header
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, inode, path;
+        fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path;
+        if (!path.empty())
+            paths[inode] = path;
+    }
+    return paths;
+}
+
+// A socket file as it is when taken: another made at its path since (a
+// later server's) is not the same.
+struct SocketFile
 {
     std::string path;
-    dev_t device = 0;
     ino_t inode = 0;
     timespec changed{};
 
-    static std::optional<FileIdentity> of(const std::string& path)
+    bool operator==(const SocketFile& other) const
     {
-        struct stat status
-        {
-        };
-        if (::stat(path.c_str(), &status) != 0)
-            return std::nullopt;
-        return FileIdentity{path, status.st_dev, status.st_ino, status.st_ctim};
-    }
-    bool stillThere() const
-    {
-        const auto now = of(path);
-        return now && now->device == device && now->inode == inode && now->changed.tv_sec == changed.tv_sec &&
-               now->changed.tv_nsec == changed.tv_nsec;
+        return path == other.path && inode == other.inode && changed.tv_sec == other.changed.tv_sec &&
+               changed.tv_nsec == other.changed.tv_nsec;
     }
 };
 
-// The files of the displays that the X servers in a session serve: their
-// sockets, and their lock files (/tmp/.X<n>-lock) where a server makes one.
-std::vector<FileIdentity> displayFiles(pid_t session)
+std::optional<SocketFile> socketFileAt(const std::string& path)
 {
-    const auto bound = unixSocketPaths();
-    std::vector<FileIdentity> files;
-    for (const auto& process : sessionProcesses(session))
-        if (process.name == "Xvfb")
-            for (const auto& inode : socketsOf(process.pid))
-                if (const auto found = bound.find(inode); found != bound.end())
-                {
-                    const std::string& socket = found->second;
-                    const std::string lock = "/tmp/.X" + socket.substr(socket.rfind('X') + 1) + "-lock";
-                    for (const auto& path : {socket, lock})
-                        if (auto identity = FileIdentity::of(path))
-                            files.push_back(*identity);
-                }
+    struct stat status
+    {
+    };
+    if (::lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return SocketFile{path, status.st_ino, status.st_ctim};
+}
+
+// The names of the sockets a process has bound.
+std::vector<std::string> socketNamesOf(pid_t pid)
+{
+    const auto bound = unixSocketNames();
+    std::vector<std::string> names;
+    for (const auto& inode : socketsOf(pid))
+        if (const auto found = bound.find(inode); found != bound.end())
+            names.push_back(found->second);
+    return names;
+}
+
+// The sockets in the file system that a process has bound: an X server's
+// display sockets (/tmp/.X11-unix/X<n>). (Xvfb makes no lock file when it
+// picks its display itself.)
+std::vector<SocketFile> socketFilesOf(pid_t server)
+{
+    std::vector<SocketFile> files;
+    for (const auto& name : socketNamesOf(server))
+        if (name.front() == '/')
+            if (const auto file = socketFileAt(name))
+                files.push_back(*file);
     return files;
 }
 
-// The display files that are still there: a server ended by force leaves
-// them.
-std::vector<std::string> stillThere(const std::vector<FileIdentity>& files)
+// Those of the socket files that are left as they were taken, with no
+// socket bound at them: a server that ends removes its own, one ended by
+// force leaves it. (A later server's at the same path is another file.)
+std::vector<std::string> leftSockets(const std::vector<SocketFile>& files)
 {
-    std::vector<std::string> paths;
+    std::set<std::string> bound;
+    for (const auto& [inode, name] : unixSocketNames())
+        bound.insert(name);
+    std::vector<std::string> left;
     for (const auto& file : files)
-        if (file.stillThere())
-            paths.push_back(file.path);
-    return paths;
+        if (socketFileAt(file.path) == file && bound.count(file.path) == 0)
+            left.push_back(file.path);
+    return left;
 }
+
+// The display (":N") that the X server in a session serves, from the name
+// of a socket it listens on; empty before it listens. (Its socket in the
+// file system may be gone: a server that starts meanwhile and tries the same
+// display removes it before it finds the display taken.)
+std::string displayIn(pid_t session)
+{
+    const std::string sockets = "/tmp/.X11-unix/X";
+    if (const pid_t server = xServerIn(session); server != 0)
+        for (const auto& name : socketNamesOf(server))
+            if (const size_t at = name.find(sockets); at <= 1)
+                return ":" + name.substr(at + sockets.size());
+    return {};
+}
+
+// The top-level windows mapped on the display that a command in a session
+// started, as an X client of the test's own sees them: connected once the
+// display has its socket, it is told of each map and unmap as it happens,
+// so that a window open for a moment is not missed. A display that goes
+// meanwhile is no error, and does not end the test's process.
+class MappedWindows
+{
+public:
+    explicit MappedWindows(pid_t session) : mSession(session) {}
+    ~MappedWindows() { disconnect(); }
+    MappedWindows(const MappedWindows&) = delete;
+    MappedWindows& operator=(const MappedWindows&) = delete;
+
+    // Whether one is mapped now, as far as the server has told.
+    bool any()
+    {
+        if (mConnection == nullptr)
+            connect();
+        while (mConnection != nullptr && XPending(mConnection) > 0)
+        {
+            XEvent event{};
+            XNextEvent(mConnection, &event);
+            if (event.type == MapNotify)
+                mMapped.insert(event.xmap.window);
+            else if (event.type == UnmapNotify)
+                mMapped.erase(event.xunmap.window);
+            else if (event.type == DestroyNotify)
+                mMapped.erase(event.xdestroywindow.window);
+        }
+        return !mMapped.empty();
+    }
+
+    void disconnect()
+    {
+        if (mConnection != nullptr)
+            XCloseDisplay(std::exchange(mConnection, nullptr));
+    }
+
+private:
+    void connect()
+    {
+        const std::string display = displayIn(mSession);
+        if (display.empty())
+            return;
+        std::signal(SIGPIPE, SIG_IGN);
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        XSetIOErrorHandler([](Display*) { return 0; });
+        if ((mConnection = XOpenDisplay(display.c_str())) == nullptr)
+            return;
+        XSetIOErrorExitHandler(
+            mConnection, [](Display*, void*) {}, nullptr);
+        // Told of changes first, then asked what is there already.
+        const Window root = DefaultRootWindow(mConnection);
+        XSelectInput(mConnection, root, SubstructureNotifyMask);
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(mConnection, root, &rootReturn, &parent, &children, &count) != 0)
+        {
+            for (unsigned i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(mConnection, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable)
+                    mMapped.insert(children[i]);
+            }
+            XFree(children);
+        }
+    }
+
+    pid_t mSession;
+    Display* mConnection = nullptr;
+    std::set<Window> mMapped;
+};
+
+// $PATH with a folder first while the object lives, for the programs that
+// a command started meanwhile runs.
+class ProgramsFirst
+{
+public:
+    explicit ProgramsFirst(const std::string& folder)
+    {
+        if (const char* path = std::getenv("PATH"); path != nullptr)
+            mPrevious = path;
+        setenv("PATH", (folder + ":" + mPrevious).c_str(), 1);
+    }
+    ~ProgramsFirst() { setenv("PATH", mPrevious.c_str(), 1); }
+    ProgramsFirst(const ProgramsFirst&) = delete;
+    ProgramsFirst& operator=(const ProgramsFirst&) = delete;
+
+private:
+    std::string mPrevious;
+};
+
+// On every path out of a test, ends what a command started in a session of
+// its own left: the command (stopped or not; waited for unless the test
+// did), its X server, which is in a process group of its own, and anything
+// else; then removes the display sockets of a server it had to kill.
+class SessionEnder
+{
+public:
+    explicit SessionEnder(pid_t session) : mSession(session) {}
+    ~SessionEnder()
+    {
+        const auto processes = sessionProcesses(mSession);
+        std::vector<SocketFile> sockets;
+        for (const auto& process : processes)
+            if (process.name == "Xvfb")
+                for (const auto& file : socketFilesOf(process.pid))
+                    sockets.push_back(file);
+        for (const auto& process : processes)
+            kill(process.pid, SIGKILL);
+        for (const auto& process : processes)
+            if (process.pid == mSession)
+                waitpid(mSession, nullptr, 0);
+            else
+                waitUntilEnded(process.pid);
+        for (const auto& path : leftSockets(sockets))
+            fs::remove(path);
+    }
+    SessionEnder(const SessionEnder&) = delete;
+    SessionEnder& operator=(const SessionEnder&) = delete;
+
+private:
+    pid_t mSession;
+};
 } // namespace
 
 // A screenshot without a display, in a session of its own, where all it
@@ -290,10 +467,38 @@ protected:
     pid_t startConnected(bool hangupIgnored = false) const
     {
         const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inOwnSession(hangupIgnored));
-        EXPECT_TRUE(stopWhen(pid, [&] { return !socketsOf(pid).empty(); }))
+        EXPECT_TRUE(stopWhen(
+            pid, [&] { return !socketsOf(pid).empty(); }, "the connection to its display"))
             << "the screenshot ended before it was stopped";
         return pid;
     }
+
+    // A folder for programs a command runs in place of the system's (see
+    // ProgramsFirst), made beside the test's files, not among them.
+    std::string programs() const
+    {
+        const fs::path folder = dir / "bin";
+        fs::create_directories(folder);
+        return folder.string();
+    }
+
+    // Started in its session with the programs' folder first on $PATH.
+    pid_t startWithOwnPrograms(const std::vector<std::string>& args) const
+    {
+        const ProgramsFirst first(programs());
+        return start(args, inOwnSession());
+    }
+
+    // Writes an executable script to the programs' folder.
+    void writeProgram(const std::string& name, const std::string& script) const
+    {
+        const fs::path program = fs::path(programs()) / name;
+        writeText(program, script);
+        fs::permissions(program, fs::perms::owner_all);
+    }
+
+    // How long a command may take to end once its server is ended.
+    static constexpr auto kEnding = std::chrono::seconds(InterruptCleanup::kEndGraceSeconds + 5);
 };
 
 // An interrupt at any moment of a screenshot without a display removes the
@@ -305,16 +510,19 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
 {
     const std::set<std::string> before = files();
     const Inherited inherited = inOwnSession();
+    std::optional<MappedWindows> windows; // the command's, for the case at hand
     const struct
     {
         const char* what;
         std::function<bool(pid_t)> reached;
+        bool serverRuns; // by then, for certain
     } moments[] = {
-        {"once the temporary PNG exists", [&](pid_t) { return temporaryFileOf("out.png"); }},
-        {"once Xvfb runs", [](pid_t pid) { return xServerIn(pid) != 0; }},
-        {"once connected to the display", [](pid_t pid) { return !socketsOf(pid).empty(); }},
-        {"once the window is open (the plug-in runs a thread)",
-         [](pid_t pid) { return threadsOf(pid).size() > 1; }},
+        {"once the temporary PNG exists", [&](pid_t) { return temporaryFileOf("out.png"); }, false},
+        {"once Xvfb runs", [](pid_t pid) { return xServerIn(pid) != 0; }, true},
+        {"once connected to the display", [](pid_t pid) { return !socketsOf(pid).empty(); }, true},
+        {"once the window is open", [&](pid_t) { return windows->any(); }, true},
+        {"once the window is open and the plug-in runs a thread",
+         [&](pid_t pid) { return windows->any() && !pluginThreadsOf(pid).empty(); }, true},
     };
     struct Case
     {
@@ -323,7 +531,7 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
         bool toAnotherThread;
     };
     std::vector<Case> cases;
-    for (size_t moment = 0; moment < std::size(moments); ++moment)
+    for (size_t moment = 0; moment + 1 < std::size(moments); ++moment)
         for (const int signal : {SIGTERM, SIGINT, SIGHUP})
             cases.push_back({moment, signal, false});
     cases.push_back({std::size(moments) - 1, SIGTERM, true});
@@ -333,30 +541,41 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
         const std::string what = std::string(strsignal(c.signal)) + " " + moments[c.moment].what +
                                  (c.toAnotherThread ? ", to another thread" : "");
         const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inherited);
-        ASSERT_TRUE(stopWhen(pid, [&] { return moments[c.moment].reached(pid); }))
+        const SessionEnder ender(pid);
+        windows.emplace(pid);
+        ASSERT_TRUE(stopWhen(
+            pid, [&] { return moments[c.moment].reached(pid); }, moments[c.moment].what))
             << what << ": the screenshot ended before it was stopped";
-        const std::vector<FileIdentity> display = displayFiles(pid);
+        windows.reset();
+        // The server goes on starting while the command is stopped, until
+        // it has made its display's socket.
+        if (moments[c.moment].serverRuns)
+        {
+            ASSERT_TRUE(waitFor([&] { return !displayIn(pid).empty(); }, "the display's sockets"))
+                << what << ":" << listed(sessionProcesses(pid));
+        }
+        const std::vector<SocketFile> sockets = socketFilesOf(xServerIn(pid));
         if (c.toAnotherThread)
         {
-            const auto threads = threadsOf(pid);
-            const auto other =
-                std::find_if(threads.begin(), threads.end(), [&](pid_t tid) { return tid != pid; });
-            ASSERT_NE(other, threads.end()) << what;
-            EXPECT_EQ(tgkill(pid, *other, c.signal), 0) << what;
+            const auto threads = pluginThreadsOf(pid);
+            ASSERT_FALSE(threads.empty()) << what;
+            EXPECT_EQ(tgkill(pid, threads.front(), c.signal), 0) << what;
         }
         else
             kill(pid, c.signal);
         kill(pid, SIGCONT);
-        const Result result = finish(pid);
+        const Result result = finishWithin(pid, kEnding, "after " + what);
         EXPECT_EQ(result.status, 128 + c.signal) << what << "\n" << result.err;
         EXPECT_EQ(files(), before) << what;
         const auto left = leftOfSession(pid);
         EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
-        EXPECT_EQ(stillThere(display), std::vector<std::string>{}) << what;
+        EXPECT_EQ(leftSockets(sockets), std::vector<std::string>{}) << what;
     }
 }
 
 // A screenshot that fails after its display started ends the display too.
+// It is stopped once its server runs, so that the test knows it started,
+// and goes on once the server has made its socket.
 TEST_F(ScreenshotWithoutDisplay, AFailureEndsTheDisplayItStarted)
 {
     writeText(path("text.aaxdll"), "not a library");
@@ -375,28 +594,62 @@ TEST_F(ScreenshotWithoutDisplay, AFailureEndsTheDisplayItStarted)
     {
         const std::string what = ::testing::PrintToString(c.args);
         const pid_t pid = start(c.args, inherited);
-        const Result result = finish(pid);
+        const SessionEnder ender(pid);
+        ASSERT_TRUE(stopWhen(
+            pid, [&] { return xServerIn(pid) != 0; }, "its Xvfb"))
+            << what << ": no server was started";
+        const pid_t server = xServerIn(pid);
+        ASSERT_TRUE(waitFor([&] { return !displayIn(pid).empty(); }, "the display's sockets"))
+            << what << ":" << listed(sessionProcesses(pid));
+        const std::vector<SocketFile> sockets = socketFilesOf(server);
+        kill(pid, SIGCONT);
+        const Result result = finishWithin(pid, std::chrono::seconds(60), "failing: " + what);
         EXPECT_EQ(result.status, 1) << what;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << what << "\n" << result.err;
+        EXPECT_TRUE(waitUntilEnded(server, std::chrono::seconds(5))) << what << ": Xvfb still runs";
+        EXPECT_EQ(leftSockets(sockets), std::vector<std::string>{}) << what;
         const auto left = leftOfSession(pid);
         EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
         EXPECT_EQ(files(), before) << what;
     }
 }
 
-// Killed outright (SIGKILL, or a crash), the command cannot clean up, but
-// the display it started ends by itself once the command's connections to
-// it are gone. (Its temporary PNG stays.)
+// Killed outright (SIGKILL, or a crash) at any moment after its server
+// started, the command cannot clean up, but the server ends by itself: it
+// gets SIGTERM when the command dies, also before the command connected to
+// it, and ends as usual, its socket removed. (The temporary PNG stays.)
 TEST_F(ScreenshotWithoutDisplay, TheDisplayOfAKilledScreenshotEndsByItself)
 {
-    const pid_t pid = startConnected();
-    const pid_t server = xServerIn(pid);
-    ASSERT_NE(server, 0) << listed(sessionProcesses(pid));
-    const std::vector<FileIdentity> display = displayFiles(pid);
-    kill(pid, SIGKILL);
-    EXPECT_EQ(finish(pid).status, 128 + SIGKILL);
-    EXPECT_TRUE(waitUntilEnded(server)) << "Xvfb still runs after the command was killed";
-    EXPECT_EQ(stillThere(display), std::vector<std::string>{});
+    const struct
+    {
+        const char* what;
+        std::function<bool(pid_t)> reached;
+    } moments[] = {
+        {"once Xvfb runs, before the command connected to it",
+         [](pid_t pid) { return xServerIn(pid) != 0 && socketsOf(pid).empty(); }},
+        {"once connected to the display", [](pid_t pid) { return !socketsOf(pid).empty(); }},
+    };
+    for (const auto& moment : moments)
+    {
+        const pid_t pid = start({"screenshot", kPlugin, path("out.png")}, inOwnSession());
+        const SessionEnder ender(pid);
+        ASSERT_TRUE(stopWhen(
+            pid, [&] { return moment.reached(pid); }, moment.what))
+            << moment.what << ": the screenshot ended before it was stopped";
+        const pid_t server = xServerIn(pid);
+        ASSERT_NE(server, 0) << moment.what << ":" << listed(sessionProcesses(pid));
+        ASSERT_TRUE(waitFor([&] { return !displayIn(pid).empty(); }, "the display's sockets"))
+            << moment.what << ":" << listed(sessionProcesses(pid));
+        const std::vector<SocketFile> sockets = socketFilesOf(server);
+        kill(pid, SIGKILL);
+        EXPECT_EQ(finishWithin(pid, std::chrono::seconds(10), "after SIGKILL").status, 128 + SIGKILL);
+        EXPECT_TRUE(waitUntilEnded(server, std::chrono::seconds(10)))
+            << moment.what << ": Xvfb still runs after the command was killed";
+        EXPECT_EQ(leftSockets(sockets), std::vector<std::string>{}) << moment.what;
+        for (const auto& name : files())
+            if (name.rfind("out.png.tmp-", 0) == 0)
+                fs::remove(dir / name);
+    }
 }
 
 // Under nohup a hang-up of the terminal, which reaches the command's whole
@@ -405,9 +658,10 @@ TEST_F(ScreenshotWithoutDisplay, TheDisplayOfAKilledScreenshotEndsByItself)
 TEST_F(ScreenshotWithoutDisplay, AHangUpLeavesItRunningUnderNohup)
 {
     const pid_t pid = startConnected(true);
+    const SessionEnder ender(pid);
     kill(-pid, SIGHUP);
     kill(pid, SIGCONT);
-    const Result result = finish(pid);
+    const Result result = finishWithin(pid, std::chrono::seconds(60), "after a hang-up it ignores");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(readPng(path("out.png")).width, 700);
     const auto left = leftOfSession(pid);
@@ -416,18 +670,140 @@ TEST_F(ScreenshotWithoutDisplay, AHangUpLeavesItRunningUnderNohup)
 
 // A display that goes while the screenshot uses it ends the command through
 // Xlib's exit(), past the objects that own its files: exit status 1, and its
-// temporary PNG is removed all the same.
+// temporary PNG is removed all the same. (The server, killed, leaves its
+// socket, which the test removes.)
 TEST_F(ScreenshotWithoutDisplay, ADisplayThatGoesLeavesNoTemporaryFile)
 {
     const std::set<std::string> before = files();
     const pid_t pid = startConnected();
+    const SessionEnder ender(pid);
     const pid_t server = xServerIn(pid);
     ASSERT_NE(server, 0) << listed(sessionProcesses(pid));
+    const std::vector<SocketFile> sockets = socketFilesOf(server);
     kill(server, SIGKILL);
+    EXPECT_TRUE(waitUntilEnded(server, std::chrono::seconds(10))) << "Xvfb outlived SIGKILL";
     kill(pid, SIGCONT);
-    const Result result = finish(pid);
+    const Result result = finishWithin(pid, std::chrono::seconds(60), "after its display went");
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(files(), before);
     const auto left = leftOfSession(pid);
     EXPECT_TRUE(left.empty()) << "left:" << listed(left);
+    for (const auto& path : leftSockets(sockets))
+        fs::remove(path);
+}
+
+namespace
+{
+// A display number that nothing serves, has locked or listens on.
+int unusedDisplay()
+{
+    const std::string listening = procText("/proc/net/unix");
+    for (int display = 7000;; ++display)
+    {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+        if (!fs::exists(socket) && !fs::exists("/tmp/.X" + std::to_string(display) + "-lock") &&
+            listening.find(socket + "\n") == std::string::npos)
+            return display;
+    }
+}
+
+// A stand-in for Xvfb that does not serve and survives SIGTERM, so that only
+// SIGKILL ends it. In `folder`, it makes the file "ready" once its handler
+// for SIGTERM is in place, and notes each SIGTERM in "terms". `body` runs
+// next, then it waits for good.
+std::string standInServer(const std::string& folder, const std::string& body)
+{
+    return "#!/usr/bin/perl\n"
+           "use Socket;\n"
+           "$SIG{TERM} = sub { open(my $log, '>>', '" +
+           folder + "/terms'); print $log \"TERM\\n\"; close($log); };\n" + "open(my $ready, '>', '" +
+           folder + "/ready'); close($ready);\n" + body + "sleep 1 while 1;\n";
+}
+
+// Perl that writes a display number to descriptor 3, as Xvfb announces its
+// display.
+std::string announcing(int display)
+{
+    return "open(my $fd, '>&=', 3) or die; print $fd \"" + std::to_string(display) + "\\n\"; close($fd);\n";
+}
+} // namespace
+
+// A server that never announces its display, announces one it does not
+// serve, takes the connection but never answers, or ends at once, makes the
+// screenshot fail with one line and status 1 within the time the server has
+// to start and to end: the server, which survives SIGTERM, is killed and
+// waited for, and neither a process nor the temporary PNG is left.
+TEST_F(ScreenshotWithoutDisplay, AServerThatDoesNotServeIsAFailure)
+{
+    const int display = unusedDisplay();
+    const std::string name = ":" + std::to_string(display);
+    const std::string seconds = std::to_string(ProcessDisplay::kServerStartSeconds) + " seconds";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"never announces a display", "", "Xvfb announced no display within " + seconds},
+        {"announces a display it does not serve", announcing(display),
+         "cannot connect to Xvfb's display " + name},
+        {"takes the connection but never answers",
+         "socket(my $s, PF_UNIX, SOCK_STREAM, 0) or die;\n"
+         "bind($s, pack_sockaddr_un(\"\\0/tmp/.X11-unix/X" +
+             std::to_string(display) + "\")) or die;\nlisten($s, 5) or die;\n" + announcing(display),
+         "Xvfb did not answer on display " + name + " within " + seconds},
+        {"ends at once", "exit 1;\n", "Xvfb did not start"},
+    };
+    for (const auto& c : cases)
+    {
+        writeProgram("Xvfb", standInServer(programs(), c.body));
+        const pid_t pid = startWithOwnPrograms({"screenshot", kPlugin, path("out.png")});
+        const SessionEnder ender(pid);
+        const Result result =
+            finishWithin(pid, std::chrono::seconds(ProcessDisplay::kServerStartSeconds) + kEnding,
+                         "with a server that " + std::string(c.what));
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_EQ(result.err, "corvale-host screenshot: " + c.message + "\n") << c.what;
+        const auto left = leftOfSession(pid);
+        EXPECT_TRUE(left.empty()) << c.what << ", left:" << listed(left);
+        for (const auto& name : files())
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << c.what << ": " << name;
+    }
+}
+
+// An interrupt while the screenshot waits for a server that does not start
+// ends it within the time the server has to end after SIGTERM, as the signal
+// does; the first interrupt decides, also when another comes while the
+// server is being ended.
+TEST_F(ScreenshotWithoutDisplay, AnInterruptEndsTheWaitForAServer)
+{
+    const std::string ready = programs() + "/ready", terms = programs() + "/terms";
+    writeProgram("Xvfb", standInServer(programs(), ""));
+    const struct
+    {
+        int signal;
+        int then; // once the server got SIGTERM; 0: none
+    } cases[] = {{SIGTERM, 0}, {SIGINT, 0}, {SIGHUP, 0}, {SIGTERM, SIGHUP}, {SIGINT, SIGHUP}};
+    for (const auto& c : cases)
+    {
+        const std::string what = std::string(strsignal(c.signal)) +
+                                 (c.then != 0 ? std::string(", then ") + strsignal(c.then) : "");
+        fs::remove(ready);
+        fs::remove(terms);
+        const pid_t pid = startWithOwnPrograms({"screenshot", kPlugin, path("out.png")});
+        const SessionEnder ender(pid);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(ready); }, "the server")) << what;
+        kill(pid, c.signal);
+        if (c.then != 0)
+        {
+            ASSERT_TRUE(waitFor([&] { return fs::exists(terms); }, "SIGTERM to the server")) << what;
+            kill(pid, c.then);
+        }
+        const Result result = finishWithin(pid, kEnding, "after " + what);
+        EXPECT_EQ(result.status, 128 + c.signal) << what << "\n" << result.err;
+        const auto left = leftOfSession(pid);
+        EXPECT_TRUE(left.empty()) << what << ", left:" << listed(left);
+        for (const auto& name : files())
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << what << ": " << name;
+    }
 }
