@@ -123,8 +123,10 @@ struct ServerLaunch
         failLaunch(errorFd, errno);
     // No handler of the parent's may run here once signals are let in; the
     // interrupts at their default also where the parent ignores them, so
-    // that SIGTERM ends the server.
-    const sigset_t interrupts = InterruptCleanup::interrupts();
+    // that SIGTERM ends the server, and SIGXFSZ, which corvale-host ignores
+    // for its own writes.
+    sigset_t atDefault = InterruptCleanup::interrupts();
+    sigaddset(&atDefault, SIGXFSZ);
     for (int signal = 1; signal < NSIG; ++signal)
     {
         struct sigaction current
@@ -134,7 +136,7 @@ struct ServerLaunch
             continue;
         const bool handled = (current.sa_flags & SA_SIGINFO) != 0 ||
                              (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
-        if (handled || sigismember(&interrupts, signal) == 1)
+        if (handled || sigismember(&atDefault, signal) == 1)
         {
             struct sigaction byDefault
             {
