@@ -26,9 +26,9 @@
 // would have without them.
 //
 // Only the main thread cleans up after an interrupt and ends the process; a
-// thread the plug-in started that takes one passes it on to the main thread. So while
-// the main thread defers interrupts (see InterruptsDeferred), none ends the
-// process, whichever thread the system hands it to.
+// thread the plug-in started that takes one passes it on to the main thread.
+// So while the main thread defers interrupts (see InterruptsDeferred), none
+// ends the process, whichever thread the system hands it to.
 
 #include <csignal>
 #include <string>
