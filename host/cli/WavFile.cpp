@@ -572,7 +572,7 @@ WavReader::WavReader(const std::string& path) : mPath(path)
     if (S_ISDIR(status.st_mode))
     {
         ::close(fd);
-        throw std::runtime_error(path + ": it is a directory, not a WAV file");
+        throw std::runtime_error(path + ": a directory, not a WAV file");
     }
     if (!S_ISREG(status.st_mode))
     {

@@ -836,7 +836,7 @@ TEST_F(CommandLineOnDisplay, BadInputIsOneLineAndLeavesTheOutputAsItWas)
          1,
          "damaged.state: state file is damaged: its checksum does not match"},
         {{"render", kPlugin, in, out, "--load", dir.string()}, 1, "not a state file (not a regular file)"},
-        {{"render", kPlugin, dir.string(), out}, 1, dir.string() + ": it is a directory, not a WAV file"},
+        {{"render", kPlugin, dir.string(), out}, 1, dir.string() + ": a directory, not a WAV file"},
         {{"render", kPlugin, in, out, "--load", path("zzzz.state")},
          1,
          "zzzz.state: the plug-in refused chunk 'zzzz'"},
