@@ -89,13 +89,6 @@ std::string resultText(int32_t result)
     return std::to_string(result) + " (" + name + ")";
 }
 
-// What noteFileWritten noted.
-std::vector<std::string>& writtenFiles()
-{
-    static std::vector<std::string> files;
-    return files;
-}
-
 // What a file that is no regular file is, as a message says it.
 std::string fileTypeText(std::filesystem::file_type type)
 {
@@ -141,16 +134,6 @@ bool endsOptions(const std::vector<std::string>& args, size_t i, std::vector<std
         return false;
     positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
     return true;
-}
-
-void noteFileWritten(const std::string& path)
-{
-    writtenFiles().push_back(path);
-}
-
-const std::vector<std::string>& filesWritten() noexcept
-{
-    return writtenFiles();
 }
 
 std::string loadablePath(const std::string& path)

@@ -35,13 +35,6 @@ constexpr std::string_view kEndOfOptions = "--";
 // to `positional`, and the caller's parsing is done.
 bool endsOptions(const std::vector<std::string>& args, size_t i, std::vector<std::string>& positional);
 
-// Notes a file the command has written (moved into place), so that a failure
-// found after the command (on standard output) can say it is there. For the
-// main thread.
-void noteFileWritten(const std::string& path);
-// The files noted, in their order.
-const std::vector<std::string>& filesWritten() noexcept;
-
 // The path to load a plug-in library by: dlopen searches the library path
 // for a bare file name, so a file that is there is loaded by its full path.
 // Throws std::runtime_error when there is no such file, or it is no regular

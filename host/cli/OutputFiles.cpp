@@ -40,7 +40,19 @@ std::string joined(const std::vector<std::string>& paths)
         text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
     return text;
 }
+
+// What filesMovedIntoPlace answers.
+std::vector<std::string>& movedIntoPlace()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
 } // namespace
+
+const std::vector<std::string>& filesMovedIntoPlace() noexcept
+{
+    return movedIntoPlace();
+}
 
 std::string wereWritten(const std::vector<std::string>& paths)
 {
@@ -238,6 +250,7 @@ void moveIntoPlace(const std::vector<ReplacementFile*>& files)
                                          " was not: cannot move the new file onto it: " + reason);
             }
             file->mMoved = true;
+            movedIntoPlace().push_back(file->mPath);
             InterruptCleanup::removeFile(std::exchange(file->mCleanupSlot, -1));
             written.push_back(file->mPath);
         }

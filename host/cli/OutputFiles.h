@@ -85,6 +85,11 @@ private:
     bool mMoved = false;
 };
 
+// The files (their paths as given) that moveIntoPlace has moved into place in
+// this process, in their order: a failure found after the command can say
+// that they are there. For the main thread.
+const std::vector<std::string>& filesMovedIntoPlace() noexcept;
+
 // Finishes the files (see ReplacementFile::finish), moves them into place
 // in their order with interrupts deferred, so that an interrupt ends the
 // process before the first move or after the last, then flushes their

@@ -93,7 +93,6 @@ int screenshot(const std::vector<std::string>& args)
     }
     output.writeAll(encodePng(pixels));
     moveIntoPlace({&output});
-    noteFileWritten(parsed.output);
     std::printf("%s: the plug-in's window, %d x %d\n", parsed.output.c_str(), pixels.width, pixels.height);
     return 0;
 }

@@ -161,11 +161,11 @@ public:
             return status;
         const char* const separator = error != 0 ? ": " : "";
         const char* const reason = error != 0 ? std::strerror(error) : "";
-        if (filesWritten().empty())
+        if (filesMovedIntoPlace().empty())
             std::fprintf(stderr, "corvale-host: cannot write standard output%s%s\n", separator, reason);
         else
             std::fprintf(stderr, "corvale-host: %s, but standard output could not be%s%s\n",
-                         wereWritten(filesWritten()).c_str(), separator, reason);
+                         wereWritten(filesMovedIntoPlace()).c_str(), separator, reason);
         return status != 0 ? status : kExitFailure;
     }
 
