@@ -1,0 +1,94 @@
+#include "RiffChunks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace corvale::host
+{
+
+uint32_t size32(const unsigned char* p, bool bigEndian) noexcept
+{
+    if (bigEndian)
+        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+               static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void appendSize32(std::string& bytes, uint64_t value, bool bigEndian)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>(value >> 8 * (bigEndian ? 3 - i : i) & 0xFF);
+}
+
+size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error) noexcept
+{
+    size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t got =
+            pread(fd, static_cast<char*>(to) + done, size - done, static_cast<off_t>(at + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && error != nullptr)
+            *error = errno;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+bool isChunkId(const unsigned char* id) noexcept
+{
+    return std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+bool RiffChunk::is(const char* id4) const noexcept
+{
+    return std::memcmp(id, id4, 4) == 0;
+}
+
+std::optional<RiffChunk> ChunkWalker::next() noexcept
+{
+    unsigned char header[8];
+    if (mAt + 8 > mEnd || readFully(mFd, header, sizeof header, mAt) != sizeof header)
+        return std::nullopt;
+    RiffChunk chunk{};
+    std::memcpy(chunk.id, header, 4);
+    chunk.size = size32(header + 4, mBigEndian);
+    chunk.at = mAt;
+    const uint64_t after = chunk.body() + chunk.size;
+    chunk.next = after;
+    if ((chunk.size & 1) != 0)
+    {
+        unsigned char id[4];
+        chunk.next = after + 1;
+        const bool afterPad = after + 1 + 8 <= mEnd && readFully(mFd, id, 4, after + 1) == 4 && isChunkId(id);
+        if (!afterPad && after + 8 <= mEnd && readFully(mFd, id, 4, after) == 4 && isChunkId(id))
+        {
+            chunk.padMissing = true;
+            chunk.next = after;
+        }
+    }
+    mAt = chunk.next;
+    return chunk;
+}
+
+bool chunksFollow(int fd, uint64_t at, uint64_t end, bool bigEndian) noexcept
+{
+    ChunkWalker walker(fd, at, end, bigEndian);
+    bool any = false;
+    while (const auto chunk = walker.next())
+    {
+        if (!isChunkId(chunk->id) || chunk->size > end - chunk->at - 8)
+            return false;
+        any = true;
+    }
+    return any || walker.position() >= end;
+}
+
+} // namespace corvale::host

@@ -1,0 +1,71 @@
+#pragma once
+// A RIFF (little-endian) or RIFX (big-endian) file's chunks, walked where
+// they stand in a file: each an id of four characters, a 32-bit size in the
+// file's byte order, the body, and a pad byte after a body of odd size.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace corvale::host
+{
+
+// A 32-bit size field in the file's byte order.
+uint32_t size32(const unsigned char* p, bool bigEndian) noexcept;
+// Appends a 32-bit size field in the file's byte order.
+void appendSize32(std::string& bytes, uint64_t value, bool bigEndian);
+
+// Reads up to `size` bytes at `at`, again where a read was interrupted or
+// short; answers the number read, fewer at the end of the file or on an
+// error, whose number is then in `error` when given.
+size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error = nullptr) noexcept;
+
+// A chunk id: four printable characters.
+bool isChunkId(const unsigned char* id) noexcept;
+
+// A chunk as its header stands in the file.
+struct RiffChunk
+{
+    unsigned char id[4];
+    uint32_t size; // as the header says, whatever the file holds
+    uint64_t at;   // where its header begins
+    uint64_t next; // where the chunk after it begins
+    // An odd size whose pad byte its writer left out: the next chunk's id
+    // follows the body at once, and none follows the pad byte.
+    bool padMissing;
+
+    uint64_t body() const noexcept { return at + 8; }
+    bool is(const char* id4) const noexcept;
+};
+
+// Walks the chunks that begin from `from` on, each whose 8-byte header lies
+// before `end`, one after the other: the next chunk begins after the pad
+// byte of one of odd size, or right after its body where the writer left
+// that out. The walk stops at `end` or where a header cannot be read.
+class ChunkWalker
+{
+public:
+    ChunkWalker(int fd, uint64_t from, uint64_t end, bool bigEndian) noexcept
+        : mFd(fd), mAt(from), mEnd(end), mBigEndian(bigEndian)
+    {
+    }
+
+    // The next chunk, or nothing at the end of the walk.
+    std::optional<RiffChunk> next() noexcept;
+    // Where the walk stands: where the next chunk would begin.
+    uint64_t position() const noexcept { return mAt; }
+
+private:
+    int mFd;
+    uint64_t mAt;
+    uint64_t mEnd;
+    bool mBigEndian;
+};
+
+// Whether what lies from `at` to `end` is chunks, each with an id and a
+// size within `end`, rather than audio: what follows a data chunk left at
+// size 0. Silence and audio are no chunk ids.
+bool chunksFollow(int fd, uint64_t at, uint64_t end, bool bigEndian) noexcept;
+
+} // namespace corvale::host

@@ -1,0 +1,71 @@
+#include "SpooledStream.h"
+
+#include "OutputFiles.h"
+#include "WavFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace corvale::host
+{
+
+int spooled(int stream, const std::string& path)
+{
+    const auto beginsAsWav = [](const char* bytes)
+    {
+        return (std::memcmp(bytes, "RIFF", 4) == 0 || std::memcmp(bytes, "RIFX", 4) == 0) &&
+               std::memcmp(bytes + 8, "WAVE", 4) == 0;
+    };
+    char start[12];
+    bool checked = false;
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0')
+        folder = "/tmp";
+    const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int error = fd < 0 ? errno : 0;
+    std::array<char, 1 << 16> buffer;
+    uint64_t kept = 0;
+    while (error == 0)
+    {
+        const ssize_t got = ::read(stream, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        const uint64_t before = kept;
+        kept += static_cast<uint64_t>(got);
+        if (kept > kMaxFileBytes)
+            break;
+        error = writeFully(fd, buffer.data(), static_cast<size_t>(got));
+        if (!checked && before < sizeof start)
+        {
+            const size_t copied = std::min(sizeof start - before, static_cast<size_t>(got));
+            std::memcpy(start + before, buffer.data(), copied);
+            checked = before + copied == sizeof start;
+            if (checked && !beginsAsWav(start))
+                break;
+        }
+    }
+    ::close(stream);
+    if (error == 0 && kept <= kMaxFileBytes)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    if (error != 0)
+        throw std::runtime_error(path + ": cannot keep what it streams for reading (in " + folder +
+                                 "): " + std::strerror(error));
+    throw std::runtime_error(path + ": too large for a WAV file: it streams more than the " +
+                             std::to_string(kMaxFileBytes) + " bytes a WAV file can hold");
+}
+
+} // namespace corvale::host

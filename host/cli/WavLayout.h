@@ -1,0 +1,48 @@
+#pragma once
+// A WAV file's chunks as the reader finds them itself, and what they tell
+// of a file libsndfile cannot read or would read other than as it stands.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace corvale::host
+{
+
+// A regular WAV file's chunks as the reader finds them itself.
+struct WavLayout
+{
+    bool wav = false; // starts as a RIFF or RIFX WAVE file
+    bool bigEndian = false;
+    uint64_t fileSize = 0;
+    bool hasData = false;
+    uint64_t dataAt = 0;    // the data chunk's header
+    uint32_t dataSize = 0;  // as the chunk says
+    bool dataToEnd = false; // its audio reaches to the end of the file
+    bool hasFormat = false;
+    bool formatAfterData = false;
+    std::optional<uint32_t> sampleRate; // as the fmt chunk says
+    std::string unpaddedId;             // of the first chunk before the data without its pad byte
+    uint32_t unpaddedSize = 0;
+    std::map<int, std::string> tags; // by libsndfile's string id
+};
+
+// Walks a regular file's chunks. A data chunk's size that says "unknown"
+// (0xFFFFFFFF), or 0 when audio rather than chunks follows it, makes its
+// audio reach to the end of the file.
+WavLayout scanLayout(int fd, uint64_t fileSize);
+
+// Why libsndfile could not read a file whose chunks are as found, or
+// nothing when they do not say.
+std::string unreadableReason(const WavLayout& layout);
+
+// libsndfile reads as much of a cut-short data chunk as there is and says
+// nothing; the chunk's declared size is checked against the file here. A
+// data chunk whose audio reaches to the end of the file is read to there by
+// libsndfile, but no further than a data chunk can hold: a file whose audio
+// runs past that is refused rather than cut. Throws std::runtime_error,
+// naming the file by `path`, for either.
+void checkDataChunk(const WavLayout& layout, const std::string& path);
+
+} // namespace corvale::host

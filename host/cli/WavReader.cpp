@@ -1,0 +1,157 @@
+#include "WavReader.h"
+
+#include "SpooledStream.h"
+#include "WavFormat.h"
+#include "WavLayout.h"
+#include "WavSource.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvale::host
+{
+
+WavReader::WavReader(const std::string& path) : mPath(path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error(path + ": " + std::strerror(errno));
+    struct stat status
+    {
+    };
+    if (fstat(fd, &status) != 0)
+    {
+        const int error = errno;
+        ::close(fd);
+        throw std::runtime_error(path + ": " + std::strerror(error));
+    }
+    if (S_ISDIR(status.st_mode))
+    {
+        ::close(fd);
+        throw std::runtime_error(path + ": a directory, not a WAV file");
+    }
+    if (!S_ISREG(status.st_mode))
+    {
+        fd = spooled(fd, path);
+        if (fstat(fd, &status) != 0)
+        {
+            const int error = errno;
+            ::close(fd);
+            throw std::runtime_error(path + ": " + std::strerror(error));
+        }
+    }
+    mSource = std::make_unique<WavSource>(fd, status.st_size);
+    WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
+    // libsndfile reads a data chunk of unknown size to the end of the file;
+    // one left at size 0 before audio reads as one.
+    if (layout.dataToEnd && layout.dataSize == 0)
+        mSource->unknownSizes = {4, layout.dataAt + 4};
+    SF_INFO info{};
+    mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource.get());
+    if (mFile == nullptr)
+    {
+        const std::string reason = unreadableReason(layout);
+        throw std::runtime_error(path + ": " +
+                                 (reason.empty()
+                                      ? "not a readable WAV file (" + std::string(sf_strerror(nullptr)) + ")"
+                                      : reason));
+    }
+    try
+    {
+        const int major = info.format & SF_FORMAT_TYPEMASK;
+        if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX)
+            throw std::runtime_error(path + ": not a WAV file");
+        const int subtype = info.format & SF_FORMAT_SUBMASK;
+        const Encoding* encoding = encodingOfSubtype(subtype);
+        if (encoding == nullptr)
+            throw std::runtime_error(
+                path + ": " + formatName(subtype) +
+                " is not supported (8-, 16-, 24- or 32-bit PCM, or 32- or 64-bit float)");
+        if (info.channels < 1 || info.channels > kMaxWavChannels)
+            throw std::runtime_error(path + ": " + std::to_string(info.channels) +
+                                     " channels; only mono and stereo are supported");
+        mInfo.bigEndian = (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
+        checkDataChunk(layout, path);
+        mInfo.format = encoding->format;
+        mInfo.extensible = major == SF_FORMAT_WAVEX;
+        if (mInfo.extensible)
+        {
+            std::vector<int> map(static_cast<size_t>(info.channels));
+            if (sf_command(mFile, SFC_GET_CHANNEL_MAP_INFO, map.data(),
+                           static_cast<int>(map.size() * sizeof(int))) == SF_TRUE &&
+                std::find(map.begin(), map.end(), SF_CHANNEL_MAP_INVALID) == map.end())
+                mInfo.channelMap.assign(map.begin(), map.end());
+        }
+        // The file's own INFO texts; libsndfile's stand for a kind they do
+        // not give.
+        std::map<int, std::string> tags = std::move(layout.tags);
+        for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
+            if (const char* text = sf_get_string(mFile, kind); text != nullptr)
+                tags.emplace(kind, text);
+        for (auto& [kind, text] : tags)
+            mInfo.tags.push_back({kind, std::move(text)});
+    }
+    catch (...)
+    {
+        closeFile(mFile);
+        throw;
+    }
+    mInfo.channels = info.channels;
+    mInfo.sampleRate = info.samplerate;
+    mInfo.frames = info.frames;
+    mShift = shiftOf(mInfo.format);
+}
+
+WavReader::~WavReader()
+{
+    closeFile(mFile);
+}
+
+int32_t WavReader::read(float* const* channels, int32_t frames)
+{
+    const bool floats = isFloat(mInfo.format);
+    int32_t done = 0;
+    std::array<float, kScratchFrames * kMaxWavChannels> floatSamples;
+    std::array<int, kScratchFrames * kMaxWavChannels> intSamples;
+    while (done < frames)
+    {
+        const int32_t want = std::min(frames - done, kScratchFrames);
+        const sf_count_t got = floats ? sf_readf_float(mFile, floatSamples.data(), want)
+                                      : sf_readf_int(mFile, intSamples.data(), want);
+        if (sf_error(mFile) != SF_ERR_NO_ERROR)
+            throw std::runtime_error(mPath + ": read error: " + sf_strerror(mFile));
+        if (mSource != nullptr && mSource->error != 0)
+            throw std::runtime_error(mPath + ": read error: " + std::strerror(mSource->error));
+        const double scale = 1.0 / static_cast<double>(int64_t{1} << (31 - mShift));
+        for (sf_count_t i = 0; i < got; ++i)
+            for (int32_t c = 0; c < mInfo.channels; ++c)
+            {
+                const size_t at = static_cast<size_t>(i * mInfo.channels + c);
+                if (floats)
+                {
+                    mNonFinite += std::isfinite(floatSamples[at]) ? 0 : 1;
+                    channels[c][done + i] = floatSamples[at];
+                }
+                else
+                    channels[c][done + i] = static_cast<float>((intSamples[at] >> mShift) * scale);
+            }
+        done += static_cast<int32_t>(got);
+        if (got < want)
+            break;
+    }
+    return done;
+}
+
+} // namespace corvale::host

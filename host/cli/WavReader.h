@@ -1,0 +1,54 @@
+#pragma once
+// Reads a WAV file (see WavFile.h) in blocks of planar 32-bit float samples.
+
+#include "WavInfo.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct sf_private_tag;
+
+namespace corvale::host
+{
+
+struct WavSource;
+
+class WavReader
+{
+public:
+    // Throws std::runtime_error with a one-line reason, naming the file, when
+    // it is missing, a directory, not a WAV file, cut short, compressed, has
+    // other than one or two channels, or when libsndfile cannot read it (the
+    // reason names a sample rate of 0, a format chunk after the audio, or a
+    // chunk of odd size without its pad byte). A data chunk whose size says
+    // "unknown" (0xFFFFFFFF, as streaming writers leave it) reaches to the
+    // end of the file, and so does one left at size 0 by a recording that
+    // stopped early, when what follows it is not a chunk; one that would
+    // reach further than a data chunk can hold is refused. A stream (a pipe)
+    // is first copied whole into an unnamed temporary file (in $TMPDIR, else
+    // /tmp) and then read as a regular file is.
+    explicit WavReader(const std::string& path);
+    ~WavReader();
+    WavReader(const WavReader&) = delete;
+    WavReader& operator=(const WavReader&) = delete;
+
+    const WavInfo& info() const noexcept { return mInfo; }
+
+    // Reads the next `frames` frames (fewer only at the end) into one buffer
+    // per channel; answers the number read. Throws on a read error.
+    int32_t read(float* const* channels, int32_t frames);
+
+    // The samples read so far that were NaN or infinite (none in PCM).
+    int64_t nonFiniteSamples() const noexcept { return mNonFinite; }
+
+private:
+    std::string mPath;
+    std::unique_ptr<WavSource> mSource; // what libsndfile reads a regular file through
+    sf_private_tag* mFile = nullptr;
+    WavInfo mInfo;
+    int32_t mShift = 0; // bits below a PCM sample in libsndfile's 32-bit integers
+    int64_t mNonFinite = 0;
+};
+
+} // namespace corvale::host

@@ -1,0 +1,29 @@
+#pragma once
+// A regular file as libsndfile reads it through its virtual I/O, where the
+// 4-byte size fields at `unknownSizes` read as 0xFFFFFFFF ("unknown").
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace corvale::host
+{
+
+struct WavSource
+{
+    // Takes the descriptor, which it closes.
+    WavSource(int fd, int64_t size) noexcept;
+    ~WavSource();
+    WavSource(const WavSource&) = delete;
+    WavSource& operator=(const WavSource&) = delete;
+
+    int fd = -1;
+    int64_t size = 0;
+    int64_t position = 0;
+    std::vector<uint64_t> unknownSizes;
+    int error = 0; // of a read that failed
+    SF_VIRTUAL_IO io{};
+};
+
+} // namespace corvale::host
