@@ -10,7 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvale::host
@@ -27,13 +27,46 @@ public:
 constexpr int kExitFailure = 1; // bad input or a plug-in that refuses
 constexpr int kExitUsage = 2;   // a command line the command cannot use
 
-// The word that ends a command's options: the words after it are positional
-// (files), also those that begin with '-'.
-constexpr std::string_view kEndOfOptions = "--";
+// An option a command takes, by its long name, and how --help shows it.
+struct CommandOption
+{
+    const char* name;      // without its dashes: "block"
+    const char* valueName; // the value it takes ("N"), or nullptr when it takes none
+    // Its lines in --help after "--NAME VALUE", each ending in '\n', the
+    // lines after the first indented to column 20.
+    const char* help;
+};
 
-// Whether args[i] is kEndOfOptions; when it is, the words after it are added
-// to `positional`, and the caller's parsing is done.
-bool endsOptions(const std::vector<std::string>& args, size_t i, std::vector<std::string>& positional);
+// --set NAME=TEXT, which render and screenshot share.
+extern const CommandOption kSetOption;
+
+// A command's arguments read: its options in their order, each by its name
+// ("block") with its value ("" for one that takes none), and its positional
+// words in theirs.
+struct ParsedCommandLine
+{
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::string> positional;
+};
+
+// Reads a command's arguments (those after its name) with getopt_long, in
+// one way for every command: an option's value is the next word or follows
+// '=' ("--block 64", "--block=64"); a long option may be cut to any beginning
+// that names it alone ("--blo 64"); options and positional words may come in
+// any order, and "--" ends the options. A word that begins with a single '-'
+// (other than -h) is positional, as '-' alone is. --help and -h ask for
+// help (see asksForHelp). Throws UsageError for the first fault (an unknown
+// or ambiguous option, a value missing, or given to an option that takes
+// none), else when there are not `positionals` positional words, saying
+// "usage: corvale-host " and `usage`.
+ParsedCommandLine parseCommandLine(const std::vector<CommandOption>& options,
+                                   const std::vector<std::string>& args, size_t positionals,
+                                   const char* usage);
+
+// Whether --help (or -h, or a beginning of --help that names it alone)
+// stands among the arguments as an option, as parseCommandLine reads them:
+// not as an option's value, nor after "--". Faults elsewhere do not matter.
+bool asksForHelp(const std::vector<CommandOption>& options, const std::vector<std::string>& args);
 
 // The path to load a plug-in library by: dlopen searches the library path
 // for a bare file name, so a file that is there is loaded by its full path.

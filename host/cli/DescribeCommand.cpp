@@ -14,6 +14,9 @@ namespace corvale::host
 {
 
 const char* const kDescribeUsage = "describe [--json] PLUGIN";
+const std::vector<CommandOption> kDescribeOptions = {
+    {"json", nullptr, "one JSON object instead of text\n"},
+};
 
 namespace
 {
@@ -29,23 +32,10 @@ struct Arguments
 
 Arguments parse(const std::vector<std::string>& args)
 {
+    const ParsedCommandLine line = parseCommandLine(kDescribeOptions, args, 1, kDescribeUsage);
     Arguments parsed;
-    std::vector<std::string> positional;
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        const std::string& arg = args[i];
-        if (endsOptions(args, i, positional))
-            break;
-        if (arg == "--json")
-            parsed.json = true;
-        else if (arg.rfind("--", 0) == 0)
-            throw UsageError("unknown option " + arg);
-        else
-            positional.push_back(arg);
-    }
-    if (positional.size() != 1)
-        throw UsageError(std::string("usage: corvale-host ") + kDescribeUsage);
-    parsed.plugin = positional[0];
+    parsed.json = !line.options.empty(); // --json is its only option
+    parsed.plugin = line.positional[0];
     return parsed;
 }
 

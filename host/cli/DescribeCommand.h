@@ -6,6 +6,8 @@
 namespace corvale::host
 {
 
+struct CommandOption;
+
 // `describe [--json] PLUGIN`, given the arguments after the command's name:
 // loads and registers the plug-in and prints the description it registered
 // (effects with their ids, names, category and components, the manufacturer,
@@ -14,6 +16,8 @@ namespace corvale::host
 // answers non-zero on bad input.
 int runDescribeCommand(const std::vector<std::string>& args);
 
+// The command's usage line and options.
 extern const char* const kDescribeUsage;
+extern const std::vector<CommandOption> kDescribeOptions;
 
 } // namespace corvale::host

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace corvale::host
@@ -22,6 +23,17 @@ namespace corvale::host
 
 const char* const kRenderUsage = "render PLUGIN IN.wav OUT.wav [--set NAME=TEXT]... [--bypass] [--block N] "
                                  "[--load FILE] [--save FILE]";
+const std::vector<CommandOption> kRenderOptions = {
+    kSetOption,
+    {"bypass", nullptr,
+     "turns the plug-in's master bypass on, in its place among the --set\n"
+     "                    settings: of it and a --set of the master bypass, the later wins\n"},
+    {"block", "N", "frames per processing block, 1 to 4096 (512)\n"},
+    {"load", "FILE", "restores a state file that --save wrote, before the settings apply\n"},
+    {"save", "FILE",
+     "writes the instance's state to FILE after rendering (it may be\n"
+     "                    the --load file)\n"},
+};
 
 namespace
 {
@@ -39,7 +51,10 @@ struct Arguments
 {
     std::string plugin, input, output, load, save;
     std::vector<Setting> settings;
-    bool bypass = false;
+    // With --bypass: how many settings come before its last one, which
+    // applies there, so that of it and a setting of the master bypass the
+    // later one wins.
+    std::optional<size_t> bypassAfter;
     int32_t block = kDefaultBlock;
 };
 
@@ -63,40 +78,24 @@ int32_t parseBlock(const std::string& text)
 
 Arguments parse(const std::vector<std::string>& args)
 {
+    const ParsedCommandLine line = parseCommandLine(kRenderOptions, args, 3, kRenderUsage);
     Arguments parsed;
-    std::vector<std::string> positional;
-    for (size_t i = 0; i < args.size(); ++i)
+    for (const auto& [name, value] : line.options)
     {
-        const std::string& arg = args[i];
-        if (endsOptions(args, i, positional))
-            break;
-        if (arg == "--bypass")
-        {
-            parsed.bypass = true;
-            continue;
-        }
-        if (arg == "--set" || arg == "--block" || arg == "--load" || arg == "--save")
-        {
-            if (i + 1 == args.size())
-                throw UsageError(arg + " needs a value");
-            const std::string& value = args[++i];
-            if (arg == "--set")
-                parsed.settings.push_back(splitSetting(value));
-            else if (arg == "--block")
-                parsed.block = parseBlock(value);
-            else
-                (arg == "--load" ? parsed.load : parsed.save) = value;
-        }
-        else if (arg.rfind("--", 0) == 0)
-            throw UsageError("unknown option " + arg);
+        if (name == kSetOption.name)
+            parsed.settings.push_back(splitSetting(value));
+        else if (name == "bypass")
+            parsed.bypassAfter = parsed.settings.size();
+        else if (name == "block")
+            parsed.block = parseBlock(value);
+        else if (value.empty()) // --load or --save
+            throw UsageError("--" + name + " needs a file name");
         else
-            positional.push_back(arg);
+            (name == "load" ? parsed.load : parsed.save) = value;
     }
-    if (positional.size() != 3)
-        throw UsageError(std::string("usage: corvale-host ") + kRenderUsage);
-    parsed.plugin = positional[0];
-    parsed.input = positional[1];
-    parsed.output = positional[2];
+    parsed.plugin = line.positional[0];
+    parsed.input = line.positional[1];
+    parsed.output = line.positional[2];
     return parsed;
 }
 
@@ -236,15 +235,23 @@ int render(const std::vector<std::string>& args)
     auto instance = plugin.makeInstance(info.channels, info.sampleRate);
     if (loaded)
         restoreState(*instance, *loaded, parsed.load);
-    applySettings(instance->effect(), parsed.settings,
-                  [&instance](const std::string& id, double value)
-                  { return instance->setNormalized(id, value); });
-    if (parsed.bypass)
+    const auto applyFrom = [&](size_t first, size_t end)
+    {
+        const auto begin = parsed.settings.begin();
+        applySettings(instance->effect(),
+                      {begin + static_cast<std::ptrdiff_t>(first), begin + static_cast<std::ptrdiff_t>(end)},
+                      [&instance](const std::string& id, double value)
+                      { return instance->setNormalized(id, value); });
+    };
+    const size_t bypassAt = parsed.bypassAfter.value_or(parsed.settings.size());
+    applyFrom(0, bypassAt);
+    if (parsed.bypassAfter)
     {
         const std::string bypass = instance->bypassParameter();
         if (bypass.empty() || instance->setNormalized(bypass, 1.0) != AAX_SUCCESS)
             throw std::runtime_error("the plug-in has no master bypass");
     }
+    applyFrom(bypassAt, parsed.settings.size());
 
     // Both files are made before rendering, so that a place they cannot go
     // is found at once.

@@ -6,6 +6,8 @@
 namespace corvale::host
 {
 
+struct CommandOption;
+
 // `render PLUGIN IN.wav OUT.wav [--set NAME=TEXT]... [--bypass] [--block N]
 // [--load FILE] [--save FILE]`, given the arguments after the command's name:
 // renders a mono or stereo WAV file of any kind WavReader reads (WavFile.h)
@@ -14,7 +16,8 @@ namespace corvale::host
 // RIFX file comes out with a plain header, see WavWriter), channel map and
 // tags. It says on standard error how many samples were clipped on the way
 // out and how many input samples were NaN or infinite.
-// --load restores a state file's chunks before --set and --bypass apply;
+// --load restores a state file's chunks before --set and --bypass apply,
+// which apply in their order on the command line;
 // --save writes the instance's chunks after rendering. Outputs that would
 // replace the input, the plug-in library or each other are refused before
 // anything is read; they are written through OutputFiles' replacement files,
@@ -22,7 +25,8 @@ namespace corvale::host
 // and answers 1 on bad input or failure, 2 for a bad command line.
 int runRenderCommand(const std::vector<std::string>& args);
 
-// The command's usage line.
+// The command's usage line and options.
 extern const char* const kRenderUsage;
+extern const std::vector<CommandOption> kRenderOptions;
 
 } // namespace corvale::host

@@ -5,12 +5,17 @@
 #include "Screenshot.h"
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace corvale::host
 {
 
 const char* const kScreenshotUsage = "screenshot PLUGIN OUT.png [--set NAME=TEXT]... [--hover NAME]";
+const std::vector<CommandOption> kScreenshotOptions = {
+    kSetOption,
+    {"hover", "NAME", "rests the pointer on this parameter's knob, which shows its value\n"},
+};
 
 namespace
 {
@@ -19,37 +24,22 @@ struct Arguments
     std::string plugin;
     std::string output;
     std::vector<Setting> settings;
-    std::string hover;
+    std::optional<std::string> hover; // a name to find, also when it is empty
 };
 
 Arguments parse(const std::vector<std::string>& args)
 {
+    const ParsedCommandLine line = parseCommandLine(kScreenshotOptions, args, 2, kScreenshotUsage);
     Arguments parsed;
-    std::vector<std::string> positional;
-    for (size_t i = 0; i < args.size(); ++i)
+    for (const auto& [name, value] : line.options)
     {
-        const std::string& arg = args[i];
-        if (endsOptions(args, i, positional))
-            break;
-        if (arg == "--set" || arg == "--hover")
-        {
-            if (i + 1 == args.size())
-                throw UsageError(arg + " needs a value");
-            const std::string& value = args[++i];
-            if (arg == "--hover")
-                parsed.hover = value;
-            else
-                parsed.settings.push_back(splitSetting(value));
-        }
-        else if (arg.rfind("--", 0) == 0)
-            throw UsageError("unknown option " + arg);
+        if (name == kSetOption.name)
+            parsed.settings.push_back(splitSetting(value));
         else
-            positional.push_back(arg);
+            parsed.hover = value;
     }
-    if (positional.size() != 2)
-        throw UsageError(std::string("usage: corvale-host ") + kScreenshotUsage);
-    parsed.plugin = positional[0];
-    parsed.output = positional[1];
+    parsed.plugin = line.positional[0];
+    parsed.output = line.positional[1];
     return parsed;
 }
 
@@ -69,8 +59,8 @@ int screenshot(const std::vector<std::string>& args)
     refuseSameFile("the output", parsed.output, "the plug-in library", parsed.plugin);
     const std::string plugin = loadablePath(parsed.plugin);
     ScreenshotOptions options;
-    if (!parsed.hover.empty())
-        options.hover = hoveredKnob(parsed.hover);
+    if (parsed.hover)
+        options.hover = hoveredKnob(*parsed.hover);
     options.setParameters = [&parsed](InstanceView& view)
     {
         applySettings(view.effect(), parsed.settings,

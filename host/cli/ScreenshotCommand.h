@@ -6,6 +6,8 @@
 namespace corvale::host
 {
 
+struct CommandOption;
+
 // `screenshot PLUGIN OUT.png [--set NAME=TEXT]... [--hover NAME]`, given the
 // arguments after the command's name: opens the plug-in's real window
 // (starting a virtual display when there is none), sets each parameter as
@@ -16,7 +18,8 @@ namespace corvale::host
 // command line.
 int runScreenshotCommand(const std::vector<std::string>& args);
 
-// The command's usage line.
+// The command's usage line and options.
 extern const char* const kScreenshotUsage;
+extern const std::vector<CommandOption> kScreenshotOptions;
 
 } // namespace corvale::host

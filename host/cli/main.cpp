@@ -8,7 +8,6 @@
 #include "RenderCommand.h"
 #include "ScreenshotCommand.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -27,48 +26,26 @@ struct Command
 {
     const char* name;
     const char* const& usage;
-    // What the command does, and its options other than --set.
+    // What the command does.
     const char* description;
-    const char* options;
-    // The options that take a value: the word after them is no option.
-    std::vector<std::string> valueOptions;
+    const std::vector<CommandOption>& options;
     int (*run)(const std::vector<std::string>&);
 };
 
-const char* const kSettingHelp =
-    "  --set NAME=TEXT   sets a parameter; repeat it for more. NAME is the parameter's id or\n"
-    "                    name, case, spaces and underscores aside when that names one\n"
-    "                    parameter (describe lists them). TEXT is a number within the\n"
-    "                    parameter's range, with or without its unit (\"Low Clean=70\",\n"
-    "                    \"mix=70 %\"), or On, Off, 1 or 0 for the master bypass\n";
-
 const Command kCommands[] = {
-    {"describe",
-     kDescribeUsage,
+    {"describe", kDescribeUsage,
      "Prints what the plug-in library registers (its effects, their components and\n"
      "properties) and the parameters of one instance.\n",
-     "  --json            one JSON object instead of text\n",
-     {},
-     runDescribeCommand},
-    {"render",
-     kRenderUsage,
+     kDescribeOptions, runDescribeCommand},
+    {"render", kRenderUsage,
      "Renders a mono or stereo WAV file through one instance of the plug-in and writes\n"
      "OUT.wav in the input's format. OUT.wav and the --save file are written whole or not\n"
      "at all; neither may be the input, nor each other.\n",
-     "  --bypass          turns the plug-in's master bypass on\n"
-     "  --block N         frames per processing block, 1 to 4096 (512)\n"
-     "  --load FILE       restores a state file that --save wrote, before --set applies\n"
-     "  --save FILE       writes the instance's state to FILE after rendering (it may be\n"
-     "                    the --load file)\n",
-     {"--set", "--block", "--load", "--save"},
-     runRenderCommand},
-    {"screenshot",
-     kScreenshotUsage,
+     kRenderOptions, runRenderCommand},
+    {"screenshot", kScreenshotUsage,
      "Writes the plug-in's window as a PNG of its view size, starting a virtual display\n"
      "(Xvfb) when there is none.\n",
-     "  --hover NAME      rests the pointer on this parameter's knob, which shows its value\n",
-     {"--set", "--hover"},
-     runScreenshotCommand},
+     kScreenshotOptions, runScreenshotCommand},
 };
 
 void printUsage(FILE* to)
@@ -83,32 +60,27 @@ void printUsage(FILE* to)
 void printHelp(const Command& command)
 {
     std::printf("usage: corvale-host %s\n\n%s\n", command.usage, command.description);
-    if (std::find(command.valueOptions.begin(), command.valueOptions.end(), "--set") !=
-        command.valueOptions.end())
-        std::printf("%s", kSettingHelp);
-    std::printf("%s  --help            prints this and exits\n"
+    const CommandOption* valued = nullptr; // the first option that takes a value
+    for (const auto& option : command.options)
+    {
+        std::string label = std::string("--") + option.name;
+        if (option.valueName != nullptr)
+            label += std::string(" ") + option.valueName;
+        std::printf("  %-16s  %s", label.c_str(), option.help);
+        if (valued == nullptr && option.valueName != nullptr)
+            valued = &option;
+    }
+    std::printf("  --help            prints this and exits\n"
                 "  --                ends the options: the words after it are files, also those\n"
                 "                    that begin with -\n\n"
-                "Exit status: 0 when done, 1 for a bad file, parameter name or value, or what the\n"
-                "plug-in refuses (one line on standard error says why), 2 for a bad command line.\n",
-                command.options);
-}
-
-// Whether --help (or -h) stands among the arguments as an option: not as an
-// option's value, nor after the "--" that ends the options.
-bool asksForHelp(const Command& command, const std::vector<std::string>& args)
-{
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        if (args[i] == kEndOfOptions)
-            return false;
-        if (args[i] == "--help" || args[i] == "-h")
-            return true;
-        if (std::find(command.valueOptions.begin(), command.valueOptions.end(), args[i]) !=
-            command.valueOptions.end())
-            ++i;
-    }
-    return false;
+                "Options may stand before, between or after the files, and an option's name may be\n"
+                "cut short while it names no other option.");
+    if (valued != nullptr)
+        std::printf(" A value follows its option as the next\n"
+                    "word or after = (--%s %s or --%s=%s).",
+                    valued->name, valued->valueName, valued->name, valued->valueName);
+    std::printf("\n\nExit status: 0 when done, 1 for a bad file, parameter name or value, or what the\n"
+                "plug-in refuses (one line on standard error says why), 2 for a bad command line.\n");
 }
 
 // What the commands print on standard output, collected in memory while they
@@ -212,7 +184,7 @@ int run(int argc, char** argv)
     for (const auto& command : kCommands)
         if (name == command.name)
         {
-            if (asksForHelp(command, args))
+            if (asksForHelp(command.options, args))
             {
                 printHelp(command);
                 return 0;

@@ -29,9 +29,13 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput)
     } cases[] = {
         {{"render", "--help"},
          {"usage: corvale-host render PLUGIN IN.wav OUT.wav", "--set NAME=TEXT", "--bypass", "--block N",
-          "--load FILE", "--save FILE", "--help", "ends the options", "Exit status"}},
+          "--load FILE", "--save FILE", "--help", "ends the options", "Exit status",
+          "--set NAME=TEXT or --set=NAME=TEXT", "of it and a --set of the master bypass, the later wins"}},
         {{"render", kPlugin, "in.wav", "--set", "mix=1", "-h"}, {"usage: corvale-host render"}},
+        // Help is asked for by a cut-short --help too, and other faults do not matter.
+        {{"render", "--gain=1", kPlugin, "--he"}, {"usage: corvale-host render"}},
         {{"describe", "--help"}, {"usage: corvale-host describe [--json] PLUGIN", "--json", "Exit status"}},
+        {{"describe", kPlugin, "-h"}, {"usage: corvale-host describe"}},
         {{"screenshot", "--help"},
          {"usage: corvale-host screenshot PLUGIN OUT.png", "--set NAME=TEXT", "--hover NAME", "Exit status"}},
         {{"--help"}, {"usage: corvale-host COMMAND", "render PLUGIN IN.wav OUT.wav"}},

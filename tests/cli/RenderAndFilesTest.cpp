@@ -970,6 +970,7 @@ TEST_F(CommandLineOnDisplay, NamesUpToTheLongestAllowedAreWritten)
 
 // "--" ends the options: the words after it are files, also those that
 // begin with '-', and a --help or -h there is a name, not a request for help.
+// A word that begins with a single '-' (but -h) is a file anywhere.
 TEST_F(CommandLineOnDisplay, DoubleDashEndsTheOptions)
 {
     writeAudio(path("in.wav"), noise(1, 1000, 4), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -989,6 +990,8 @@ TEST_F(CommandLineOnDisplay, DoubleDashEndsTheOptions)
          2,
          "corvale-host render: usage: corvale-host render PLUGIN IN.wav OUT.wav"},
         {{"screenshot", kPlugin, "--", "-h"}, 0, "-h"},
+        {{"render", kPlugin, "in.wav", "-dash.wav"}, 0, "-dash.wav"},
+        {{"render", "--", kPlugin, "in.wav", "--block=64"}, 0, "--block=64"},
         {{"describe", "--", "--json"}, 1, "corvale-host describe: --json: no such plug-in library\n"},
     };
     for (const auto& c : cases)
@@ -1008,7 +1011,8 @@ TEST_F(CommandLineOnDisplay, DoubleDashEndsTheOptions)
     fs::current_path(previous);
     EXPECT_EQ(readAudio(path("-out.wav")).info.frames, 1000);
     EXPECT_EQ(readPng(path("-h")).width, 700);
-    EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "-out.wav", "--help", "--bypass", "-h"}));
+    EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "-out.wav", "--help", "--bypass", "-h", "-dash.wav",
+                                              "--block=64"}));
 }
 
 TEST_F(CommandLine, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough)
