@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -335,12 +336,48 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
     return pid;
 }
 
+namespace
+{
+// Whether a child has ended; it is left for waitpid to take its status. A
+// child that cannot be waited for counts as ended.
+bool hasEnded(pid_t pid)
+{
+    siginfo_t ended{};
+    return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           ended.si_pid != 0;
+}
+
+// Waits until a child is stopped or has ended; true when it is stopped. An
+// end is left for waitpid to take its status.
+bool waitUntilStopped(pid_t pid)
+{
+    siginfo_t stopped{};
+    int waited = 0;
+    do
+        waited = waitid(P_PID, static_cast<id_t>(pid), &stopped, WSTOPPED | WEXITED | WNOWAIT);
+    while (waited != 0 && errno == EINTR);
+    return waited == 0 && stopped.si_code == CLD_STOPPED;
+}
+} // namespace
+
 Result CommandLine::finish(pid_t pid) const
 {
-    int status = 0;
-    waitpid(pid, &status, 0);
     Result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    int status = 0;
+    pid_t waited = -1;
+    int error = ECHILD;
+    if (pid > 0)
+    {
+        do
+            waited = waitpid(pid, &status, 0);
+        while (waited < 0 && errno == EINTR);
+        error = errno;
+    }
+    if (waited == pid)
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    else
+        ADD_FAILURE() << "the exit status of the command (process " << pid
+                      << ") was not observed: " << std::strerror(error);
     result.out = readText(dir / ".stdout");
     result.err = readText(dir / ".stderr");
     fs::remove(dir / ".stdout");
@@ -351,9 +388,7 @@ Result CommandLine::finish(pid_t pid) const
 Result CommandLine::finishWithin(pid_t pid, std::chrono::seconds limit, const std::string& what) const
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    siginfo_t ended{};
-    while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           ended.si_pid == 0)
+    while (!hasEnded(pid))
     {
         if (std::chrono::steady_clock::now() > deadline)
         {
@@ -399,10 +434,9 @@ bool CommandLine::stopWhen(pid_t pid, const std::function<bool()>& reached, cons
     const auto deadline = std::chrono::steady_clock::now() + kStopDeadline;
     while (true)
     {
-        int status = 0;
         if (!reached())
         {
-            if (waitpid(pid, &status, WNOHANG) != 0)
+            if (hasEnded(pid))
                 return false;
             if (std::chrono::steady_clock::now() > deadline)
             {
@@ -414,7 +448,7 @@ bool CommandLine::stopWhen(pid_t pid, const std::function<bool()>& reached, cons
             continue;
         }
         kill(pid, SIGSTOP);
-        if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status))
+        if (!waitUntilStopped(pid))
             return false;
         if (reached())
             return true;

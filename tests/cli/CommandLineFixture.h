@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@ inline const std::string kPlugin = CORVALE_PLUGIN_AAXDLL;
 
 struct Result
 {
-    int status = -1;
+    // The exit status as waitpid gave it (128 + the signal for one that
+    // killed it); none when it was not observed.
+    std::optional<int> status;
     std::string out, err;
 };
 
@@ -130,7 +133,9 @@ protected:
     pid_t start(const std::vector<std::string>& args, const Inherited& inherited = {}, int terminal = -1,
                 int closedInChild = -1) const;
 
-    // Waits for a child that start() made and takes what it wrote.
+    // Waits for a child that start() made and takes its exit status and
+    // what it wrote. A status that cannot be observed (the child was waited
+    // for elsewhere, or never started) is a failure.
     Result finish(pid_t pid) const;
 
     // As finish(), for `limit` at most: after that, a failure that says
@@ -149,7 +154,8 @@ protected:
 
     // Waits until `reached` holds for a child that start() made, then stops
     // it (SIGSTOP), and checks again once it is stopped; false when it ended
-    // first, or when kStopDeadline passed first: a failure that names
+    // first (it is left for finish() to wait for, which takes its status),
+    // or when kStopDeadline passed first: a failure that names
     // `what`, the moment waited for, and the child is killed (SIGKILL) for
     // finish() to wait for.
     bool stopWhen(pid_t pid, const std::function<bool()>& reached,

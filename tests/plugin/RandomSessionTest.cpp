@@ -57,11 +57,17 @@ namespace
 // old ones, which adds a transient of its own; twice the steady figure
 // leaves room for that (eleven sessions of 200000 steps reached 3.41; each
 // session prints the worst ratio it saw). The input's peak is taken over the
-// instance's life: the filters' state carries over from block to block.
+// instance's life, as the filters' state carries over from block to block;
+// for a channel whose cuts the plug-in cleared after samples they cannot
+// carry, over the blocks after that.
 constexpr double kMakeUpGainMax = 1.0532;
 constexpr double kCascadeGainMax = 3.0;
 constexpr double kSwitchingHeadroom = 2.0;
 constexpr double kOutputBound = kMakeUpGainMax * kCascadeGainMax * kSwitchingHeadroom;
+// The plug-in clears a channel's cuts at the end of a block when the samples
+// into or out of any of them at its last two samples are not finite or add up
+// to more than this (a float there).
+constexpr double kCutStateLimit = 1e30f;
 
 constexpr std::array<double, 6> kSampleRates{44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
 // Block lengths a host uses, up to the 1024 samples it declares as its most.
@@ -245,7 +251,7 @@ private:
         mInstance = std::make_unique<PluginInstance>(mSession, channels, static_cast<AAX_CSampleRate>(rate));
         if (const AAX_Result result = mInstance->initialize(); result != AAX_SUCCESS)
             return fail("initialize answered " + std::to_string(result));
-        mPeakInput = 0.0;
+        mPeakInput.fill(0.0);
         mNonFinite.clear();
         mBypassID = mInstance->bypassParameter();
         mProcessorIDs.clear();
@@ -636,7 +642,7 @@ private:
                 out[c] = output[c].data();
                 for (const float x : input[c])
                     if (std::isfinite(x))
-                        mPeakInput = std::max(mPeakInput, static_cast<double>(std::abs(x)));
+                        mPeakInput[c] = std::max(mPeakInput[c], static_cast<double>(std::abs(x)));
             }
             // A NaN bypass is on (see ABypassSetToNaNIsOn).
             const double bypassValue = mInstance->normalized(mBypassID);
@@ -648,6 +654,8 @@ private:
                                    { return id == "mix" || mInstance->normalized(id) == 0.0; });
             mInstance->process(in, out, mBlockSize);
             checkOutput(input, output, bypassed, spoiled);
+            if (spoiled && !bypassed)
+                forgetClearedInput(input, output);
             if (dry && !spoiled)
                 checkDry(input, output, neutral);
             // Not bypassed, a cut changes noise at least through its make-up
@@ -665,7 +673,8 @@ private:
     void checkOutput(const std::vector<std::vector<float>>& input,
                      const std::vector<std::vector<float>>& output, bool bypassed, bool spoiled)
     {
-        const double bound = kOutputBound * mPeakInput;
+        const double peak = peakInput();
+        const double bound = kOutputBound * peak;
         for (size_t c = 0; c < output.size(); ++c)
             for (size_t i = 0; i < output[c].size(); ++i)
             {
@@ -680,9 +689,43 @@ private:
                     return fail("output not finite" + where);
                 if (std::abs(y) > bound)
                     return fail("output " + text(y) + " beyond the bound " + text(bound) + where);
-                if (mPeakInput > 0.0)
-                    mWorstRatio = std::max(mWorstRatio, std::abs(y) / mPeakInput);
+                if (peak > 0.0)
+                    mWorstRatio = std::max(mWorstRatio, std::abs(y) / peak);
             }
+    }
+
+    // The peak input the outputs are bounded by: the highest of the
+    // channels'.
+    double peakInput() const { return *std::max_element(mPeakInput.begin(), mPeakInput.end()); }
+
+    // After a spoiled block, forgets the input of each channel whose cuts
+    // the plug-in certainly cleared at its end: what comes out of it from
+    // then on comes from the blocks after it. The samples the plug-in checks
+    // hold the first cut's input x and the last cut's output w, and the
+    // output is g * ((1 - m) * x + m * w); so a channel's cuts were cleared
+    // when it held an input sample that is not finite, or an output sample
+    // that is not a number where the input was finite (either carries
+    // through the cuts to the block's end), or when one of its last two
+    // samples is beyond the limit, in or out (out: beyond what the mix and
+    // the make-up gain make of the limit, rounding aside). A channel whose
+    // huge samples came earlier in the block may keep a state that rings for
+    // long after: they stay in its peak.
+    void forgetClearedInput(const std::vector<std::vector<float>>& input,
+                            const std::vector<std::vector<float>>& output)
+    {
+        const auto beyond = [](float sample, double limit) { return !(std::abs(sample) <= limit); };
+        constexpr double kOutputLimit = 2.0 * kMakeUpGainMax * kCutStateLimit;
+        for (size_t c = 0; c < input.size(); ++c)
+        {
+            const auto& x = input[c];
+            const auto& y = output[c];
+            bool cleared = false;
+            for (size_t i = 0; i < x.size() && !cleared; ++i)
+                cleared = !std::isfinite(x[i]) || std::isnan(y[i]) ||
+                          (i + 2 >= x.size() && (beyond(x[i], kCutStateLimit) || beyond(y[i], kOutputLimit)));
+            if (cleared)
+                mPeakInput[c] = 0.0;
+        }
     }
 
     // With no mix the output is the input times the make-up gain, sample by
@@ -782,7 +825,8 @@ private:
     std::set<std::string> mNonFinite;
     std::vector<Saved> mPool;
     int32_t mBlockSize = 512;
-    double mPeakInput = 0.0;
+    // Each channel's peak finite input since its cuts were last cleared.
+    std::array<double, PluginInstance::kMaxChannels> mPeakInput{};
     double mWorstRatio = 0.0;
     std::vector<std::string> mSteps;
     std::string mFailure;
