@@ -36,6 +36,11 @@ std::atomic<int> sFileStates[kFileSlots]{};
 std::atomic<pid_t> sChildren[kChildSlots]{};
 // The process that installed the handlers, the only one they act in.
 std::atomic<pid_t> sOwner{0};
+// The command that runs (a literal), or null; its plug-in library's path is
+// whole, and read, only while sPluginNamed is set.
+std::atomic<const char*> sCommand{nullptr};
+char sPlugin[PATH_MAX]{};
+std::atomic<bool> sPluginNamed{false};
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "a signal handler reads the tables");
@@ -133,21 +138,30 @@ void cleanUp() noexcept
 // exit() ends the process without unwinding the stack, so the objects that
 // own the files and children do not clean up: Xlib calls it when the
 // connection to the display breaks, and a plug-in may call it. A process
-// that returns from main has nothing noted left by then; one that calls
-// exit(0) with something noted has not done its work.
+// that returns from main has finished its command, and has nothing noted
+// left, by then; one that calls exit() before has not done its work.
 void onExit(int status, void*) noexcept
 {
     if (!ownedHere())
         return;
     const InterruptCleanup::InterruptsDeferred deferred;
-    const bool unfinished = anythingNoted();
+    const char* command = sCommand.load(std::memory_order_acquire);
+    const bool unfinished = command != nullptr || (status == 0 && anythingNoted());
     cleanUp();
-    if (status == 0 && unfinished)
-    {
-        std::fprintf(stderr, "%s: exit(0) was called before the command finished\n",
-                     program_invocation_short_name);
-        _exit(1);
-    }
+    if (!unfinished)
+        return;
+    const char* const space = command != nullptr ? " " : "";
+    if (command == nullptr)
+        command = "";
+    if (sPluginNamed.load(std::memory_order_acquire))
+        std::fprintf(stderr,
+                     "%s%s%s: exit(%d) was called while running the plug-in library %s, before the "
+                     "command finished\n",
+                     program_invocation_short_name, space, command, status, sPlugin);
+    else
+        std::fprintf(stderr, "%s%s%s: exit(%d) was called before the command finished\n",
+                     program_invocation_short_name, space, command, status);
+    _exit(1);
 }
 
 void onInterrupt(int signal)
@@ -184,35 +198,83 @@ void onInterrupt(int signal)
     pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-void installHandlers() noexcept
+void installExitFunction() noexcept
 {
     static const bool installed = []
     {
         sOwner.store(getpid(), std::memory_order_release);
         on_exit(onExit, nullptr);
-        for (const int signal : kInterrupts)
-        {
-            struct sigaction current
-            {
-            };
-            if (sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
-                current.sa_handler != SIG_DFL)
-                continue;
-            struct sigaction ours
-            {
-            };
-            ours.sa_handler = onInterrupt;
-            // One handler at a time; a thread that only passes the signal on
-            // goes on with what it was doing.
-            ours.sa_mask = InterruptCleanup::interrupts();
-            ours.sa_flags = SA_RESTART;
-            sigaction(signal, &ours, nullptr);
-        }
         return true;
     }();
     (void)installed;
 }
+
+void installHandlers() noexcept
+{
+    installExitFunction();
+    static const bool installed = []
+    {
+        struct sigaction ours
+        {
+        };
+        ours.sa_handler = onInterrupt;
+        // One handler at a time; a thread that only passes the signal on
+        // goes on with what it was doing.
+        ours.sa_mask = InterruptCleanup::interrupts();
+        ours.sa_flags = SA_RESTART;
+        for (const int signal : kInterrupts)
+            replaceDefault(signal, ours);
+        return true;
+    }();
+    (void)installed;
+}
+
+void doNothing(int) {}
 } // namespace
+
+bool replaceDefault(int signal, const struct sigaction& action) noexcept
+{
+    struct sigaction current
+    {
+    };
+    if (sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+        current.sa_handler != SIG_DFL)
+        return false;
+    return sigaction(signal, &action, nullptr) == 0;
+}
+
+struct sigaction doingNothing() noexcept
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = doNothing;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return action;
+}
+
+InterruptCleanup::CommandRunning::CommandRunning(const char* command) noexcept
+{
+    installExitFunction();
+    sPluginNamed.store(false, std::memory_order_release);
+    sCommand.store(command, std::memory_order_release);
+}
+
+InterruptCleanup::CommandRunning::~CommandRunning()
+{
+    sCommand.store(nullptr, std::memory_order_release);
+    sPluginNamed.store(false, std::memory_order_release);
+}
+
+void InterruptCleanup::CommandRunning::namePlugin(const std::string& path) noexcept
+{
+    sPluginNamed.store(false, std::memory_order_release);
+    if (path.size() >= PATH_MAX)
+        return;
+    sPlugin[path.copy(sPlugin, path.size())] = '\0';
+    sPluginNamed.store(true, std::memory_order_release);
+}
 
 sigset_t InterruptCleanup::interrupts() noexcept
 {

@@ -11,14 +11,15 @@
 //
 // A call of exit() that skips the objects owning the files and children
 // (Xlib's, when the display's connection breaks; a plug-in's) undoes them
-// too. Its status stays, except that exit(0) while a file or child is still
-// noted, which comes before the work is done, ends the process with status 1
-// and one line on standard error.
+// too. While a command runs (see CommandRunning), any exit() ends the
+// process with status 1 and one line on standard error that names the
+// command and its plug-in library; outside one, its status stays, except
+// that exit(0) while a file or child is still noted, which comes before the
+// work is done, ends the process with status 1 and one line.
 //
 // Handlers are installed, when the first file or child is noted, only for
-// the interrupts whose disposition is the default: one that is ignored
-// (nohup, a background job) stays ignored, one that is handled stays
-// handled. Paths and process ids are published in fixed storage beforehand
+// the interrupts whose disposition is the default (see replaceDefault).
+// Paths and process ids are published in fixed storage beforehand
 // (atomically, so that a handler or another thread reads whole entries), as
 // a signal handler may only read it. Only the process that installed the
 // handlers acts on them: a child forked from it inherits the handlers and
@@ -47,12 +48,21 @@ public:
     SignalsBlocked(const SignalsBlocked&) = delete;
     SignalsBlocked& operator=(const SignalsBlocked&) = delete;
 
-    // Whether the signal was blocked before.
-    bool wasBlocked(int signal) const noexcept { return sigismember(&mPrevious, signal) == 1; }
-
 private:
     sigset_t mPrevious;
 };
+
+// Gives the signal `action` when its disposition is the default, and only
+// then: one that is ignored (nohup, a background job) stays ignored, one
+// that is handled stays handled. Answers whether it did.
+bool replaceDefault(int signal, const struct sigaction& action) noexcept;
+
+// A handler that does nothing, for a signal that must not end the process
+// while what raised it is reported otherwise: a write past the file-size
+// limit (SIGXFSZ) fails with EFBIG, one to a closed pipe or socket (SIGPIPE)
+// with EPIPE. Unlike an ignored or blocked signal, a caught one is at its
+// default again in the programs the process starts (exec resets it).
+struct sigaction doingNothing() noexcept;
 
 class InterruptCleanup
 {
@@ -69,6 +79,29 @@ public:
     {
     public:
         InterruptsDeferred() noexcept : SignalsBlocked(interrupts()) {}
+    };
+
+    // A command's run, from its start to its end (the object's lifetime):
+    // an exit() meanwhile, by whatever code calls it (a plug-in in a static
+    // constructor, an entry point or a thread of its own; Xlib when the
+    // display's connection breaks), comes before the command finished. It
+    // undoes the noted files and children, and ends the process with status
+    // 1 and one line on standard error: "PROGRAM COMMAND: exit(N) was called
+    // while running the plug-in library PATH, before the command finished"
+    // (without the library when none is named yet).
+    class CommandRunning
+    {
+    public:
+        // `command` (a literal) must outlive the object.
+        explicit CommandRunning(const char* command) noexcept;
+        ~CommandRunning();
+        CommandRunning(const CommandRunning&) = delete;
+        CommandRunning& operator=(const CommandRunning&) = delete;
+
+        // Names the plug-in library the command runs, as the command line
+        // gave it; called before the library is loaded, as its static
+        // constructors may call exit().
+        static void namePlugin(const std::string& path) noexcept;
     };
 
     // Notes a file to remove; answers its slot, or -1 when the path is too

@@ -123,10 +123,8 @@ struct ServerLaunch
         failLaunch(errorFd, errno);
     // No handler of the parent's may run here once signals are let in; the
     // interrupts at their default also where the parent ignores them, so
-    // that SIGTERM ends the server, and SIGXFSZ, which corvale-host ignores
-    // for its own writes.
-    sigset_t atDefault = InterruptCleanup::interrupts();
-    sigaddset(&atDefault, SIGXFSZ);
+    // that SIGTERM ends the server.
+    const sigset_t atDefault = InterruptCleanup::interrupts();
     for (int signal = 1; signal < NSIG; ++signal)
     {
         struct sigaction current
@@ -173,15 +171,6 @@ sigset_t allSignals() noexcept
     sigset_t all;
     sigfillset(&all);
     return all;
-}
-
-// SIGPIPE alone.
-sigset_t pipeSignal() noexcept
-{
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    return pipe;
 }
 
 // A pipe's two ends, closed with the object unless taken.
@@ -293,20 +282,15 @@ std::string announcedDisplay(int fd, std::chrono::steady_clock::time_point deadl
 }
 } // namespace
 
-ProcessDisplay::PipeSignalBlocked::PipeSignalBlocked() noexcept : SignalsBlocked(pipeSignal()) {}
-
-ProcessDisplay::PipeSignalBlocked::~PipeSignalBlocked()
+ProcessDisplay::PipeSignalCaught::PipeSignalCaught() noexcept
+    : mCaught(replaceDefault(SIGPIPE, doingNothing()))
 {
-    // A write to a display that went left SIGPIPE pending: its failure is
-    // reported otherwise.
-    if (!wasBlocked(SIGPIPE))
-    {
-        const sigset_t pipe = pipeSignal();
-        const timespec now{};
-        while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE)
-        {
-        }
-    }
+}
+
+ProcessDisplay::PipeSignalCaught::~PipeSignalCaught()
+{
+    if (mCaught)
+        std::signal(SIGPIPE, SIG_DFL);
 }
 
 ProcessDisplay::ProcessDisplay()

@@ -32,13 +32,12 @@ namespace corvale::host
 // ends). It also runs with -terminate, which ends it when its last client
 // goes.
 //
-// While the object lives, SIGPIPE is blocked in the thread that made it
-// (and so in the threads that thread starts meanwhile): a write to a display
-// that went fails, and Xlib ends the process with status 1, as it does when
-// a read finds it gone, through exit(), which removes the noted files (see
-// InterruptCleanup), rather than SIGPIPE, which would leave them. A SIGPIPE
-// such a write left pending in that thread is discarded when the object
-// goes, as the failure is reported otherwise.
+// While the object lives, SIGPIPE, when at its default, is caught by a
+// handler that does nothing (see doingNothing): a write to a display that
+// went fails, and Xlib ends the process with status 1, as it does when a
+// read finds it gone, through exit(), which removes the noted files (see
+// InterruptCleanup), rather than SIGPIPE, which would leave them. The
+// programs the plug-in starts meanwhile have SIGPIPE at its default.
 class ProcessDisplay
 {
 public:
@@ -52,18 +51,23 @@ public:
     bool startedOwnServer() const noexcept { return mServer > 0; }
 
 private:
-    class PipeSignalBlocked : public SignalsBlocked
+    class PipeSignalCaught
     {
     public:
-        PipeSignalBlocked() noexcept;
-        ~PipeSignalBlocked();
+        PipeSignalCaught() noexcept;
+        ~PipeSignalCaught();
+        PipeSignalCaught(const PipeSignalCaught&) = delete;
+        PipeSignalCaught& operator=(const PipeSignalCaught&) = delete;
+
+    private:
+        bool mCaught;
     };
 
     // Ends the server and waits for it.
     void endServer() noexcept;
 
-    PipeSignalBlocked mPipeSignalBlocked; // first, so that it is undone last
-    pid_t mServer = 0;                    // the Xvfb process, when started here
+    PipeSignalCaught mPipeSignalCaught; // first, so that it is undone last
+    pid_t mServer = 0;                  // the Xvfb process, when started here
     int mCleanupSlot = -1;
     _XDisplay* mConnection = nullptr; // to the server started here
 };

@@ -2,6 +2,7 @@
 
 #include "DescriptionHost.h"
 #include "HostString.h"
+#include "InterruptCleanup.h"
 
 #include "AAX_Errors.h"
 #include "AAX_Exception.h"
@@ -275,6 +276,7 @@ std::string loadablePath(const std::string& path)
         throw std::runtime_error(path + ": " + error.message());
     if (type != fs::file_type::regular)
         throw std::runtime_error(path + ": " + fileTypeText(type) + ", not a plug-in library");
+    InterruptCleanup::CommandRunning::namePlugin(path);
     return fs::absolute(path, error).string();
 }
 
@@ -429,6 +431,7 @@ int runReportingErrors(const char* command, int (*run)(const std::vector<std::st
         std::fprintf(stderr, "corvale-host %s: %s\n", command, message.c_str());
         return status;
     };
+    const InterruptCleanup::CommandRunning running(command);
     try
     {
         return run(args);

@@ -68,8 +68,10 @@ ParsedCommandLine parseCommandLine(const std::vector<CommandOption>& options,
 // not as an option's value, nor after "--". Faults elsewhere do not matter.
 bool asksForHelp(const std::vector<CommandOption>& options, const std::vector<std::string>& args);
 
-// The path to load a plug-in library by: dlopen searches the library path
-// for a bare file name, so a file that is there is loaded by its full path.
+// The path to load the command's plug-in library by: dlopen searches the
+// library path for a bare file name, so a file that is there is loaded by
+// its full path. Names the library, as given, in the line that an exit()
+// before the command's end gets (see InterruptCleanup::CommandRunning).
 // Throws std::runtime_error when there is no such file, or it is no regular
 // file (saying what it is).
 std::string loadablePath(const std::string& path);
@@ -146,7 +148,9 @@ void applySettings(EffectInstance& effect, const std::vector<Setting>& settings,
 // ("corvale-host COMMAND: ...") and an exit status: kExitUsage for a
 // UsageError, kExitFailure for anything else (a std::exception, a result
 // code, the interface library's exceptions, an object of any other type).
-// What was thrown has unwound, so its temporary files are removed.
+// What was thrown has unwound, so its temporary files are removed. An
+// exit() before `run` has returned or thrown is a failure too, with its
+// own line (see InterruptCleanup::CommandRunning).
 int runReportingErrors(const char* command, int (*run)(const std::vector<std::string>&),
                        const std::vector<std::string>& args);
 

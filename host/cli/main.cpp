@@ -4,6 +4,7 @@
 
 #include "CommandSupport.h"
 #include "DescribeCommand.h"
+#include "InterruptCleanup.h"
 #include "OutputFiles.h"
 #include "RenderCommand.h"
 #include "ScreenshotCommand.h"
@@ -158,20 +159,6 @@ private:
     FILE* const mProcessStream; // stdout as the process started
 };
 
-// A write past the file-size limit (ulimit -f) then fails with EFBIG and is
-// reported like a full disk, its temporary file removed. At its default,
-// SIGXFSZ would end the process without a word and leave that file. A
-// disposition the process was started with (a handler, or ignored) is kept.
-void ignoreFileSizeSignalAtDefault() noexcept
-{
-    struct sigaction current
-    {
-    };
-    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
-        current.sa_handler == SIG_DFL)
-        std::signal(SIGXFSZ, SIG_IGN);
-}
-
 int run(int argc, char** argv)
 {
     if (argc < 2)
@@ -209,7 +196,12 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    ignoreFileSizeSignalAtDefault();
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG and
+    // is reported like a full disk, its temporary file removed. At its
+    // default, SIGXFSZ would end the process without a word and leave that
+    // file. Caught, not ignored, so that the programs the plug-in starts
+    // have it at its default.
+    replaceDefault(SIGXFSZ, doingNothing());
     StandardOutput output;
     return output.writeOutAndAnswer(run(argc, argv));
 }

@@ -669,9 +669,10 @@ TEST_F(ScreenshotWithoutDisplay, AHangUpLeavesItRunningUnderNohup)
 }
 
 // A display that goes while the screenshot uses it ends the command through
-// Xlib's exit(), past the objects that own its files: exit status 1, and its
-// temporary PNG is removed all the same. (The server, killed, leaves its
-// socket, which the test removes.)
+// Xlib's exit(), past the objects that own its files: exit status 1, a last
+// line that says so without blaming the plug-in, and its temporary PNG is
+// removed all the same. (The server, killed, leaves its socket, which the test
+// removes.)
 TEST_F(ScreenshotWithoutDisplay, ADisplayThatGoesLeavesNoTemporaryFile)
 {
     const std::set<std::string> before = files();
@@ -685,6 +686,13 @@ TEST_F(ScreenshotWithoutDisplay, ADisplayThatGoesLeavesNoTemporaryFile)
     kill(pid, SIGCONT);
     const Result result = finishWithin(pid, std::chrono::seconds(60), "after its display went");
     EXPECT_EQ(result.status, 1) << result.err;
+    // Stopped as it connects, it may also fail the connection itself.
+    if (const size_t line = result.err.find("corvale-host screenshot: exit("); line != std::string::npos)
+    {
+        EXPECT_EQ(result.err.substr(line), "corvale-host screenshot: exit(1) was called while running the "
+                                           "plug-in library " +
+                                               kPlugin + ", before the command finished\n");
+    }
     EXPECT_EQ(files(), before);
     const auto left = leftOfSession(pid);
     EXPECT_TRUE(left.empty()) << "left:" << listed(left);

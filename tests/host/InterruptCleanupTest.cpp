@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -117,23 +118,36 @@ TEST_F(InterruptCleanupDeathTest, AnotherThreadsInterruptWaitsWhileTheMainThread
     EXPECT_FALSE(fs::exists(file));
 }
 
-// exit() removes the noted files and ends the noted children; exit(0) with
-// something still noted, before the work is done, ends with status 1 and
-// says so. Other statuses stay.
+// exit() removes the noted files and ends the noted children. While a
+// command runs, any exit() ends with status 1 and says so, naming the
+// command and its plug-in library; outside one, exit(0) with something
+// still noted, before the work is done, does, and other statuses stay.
 TEST_F(InterruptCleanupDeathTest, AnExitBeforeTheWorkIsDoneIsAFailure)
 {
+    enum Command
+    {
+        kNone,
+        kRunning,
+        kEnded
+    };
     const struct
     {
         const char* what;
         bool file, child;
+        Command command;
         int status, expected;
         const char* message;
     } cases[] = {
-        {"exit(0), a file noted", true, false, 0, 1,
-         "^[^\n]*exit\\(0\\) was called before the command finished\n$"},
-        {"exit(0), a child noted", false, true, 0, 1, "exit\\(0\\) was called before the command finished"},
-        {"exit(3), a file noted", true, false, 3, 3, "^$"},
-        {"exit(0), nothing noted any more", false, false, 0, 0, "^$"},
+        {"exit(0), a file noted", true, false, kNone, 0, 1,
+         "^[^\n ]*: exit\\(0\\) was called before the command finished\n$"},
+        {"exit(0), a child noted", false, true, kNone, 0, 1,
+         "exit\\(0\\) was called before the command finished"},
+        {"exit(3), a file noted", true, false, kNone, 3, 3, "^$"},
+        {"exit(0), nothing noted any more", false, false, kNone, 0, 0, "^$"},
+        {"exit(3) while a command runs", true, false, kRunning, 3, 1,
+         "^[^\n ]* render: exit\\(3\\) was called while running the plug-in library /p/x.aaxdll, before "
+         "the command finished\n$"},
+        {"exit(0) once the command ended", false, false, kEnded, 0, 0, "^$"},
     };
     for (const auto& c : cases)
     {
@@ -146,6 +160,14 @@ TEST_F(InterruptCleanupDeathTest, AnExitBeforeTheWorkIsDoneIsAFailure)
                     noteFile();
                 if (c.child)
                     startNotedChild();
+                std::optional<InterruptCleanup::CommandRunning> command;
+                if (c.command != kNone)
+                {
+                    command.emplace("render");
+                    InterruptCleanup::CommandRunning::namePlugin("/p/x.aaxdll");
+                }
+                if (c.command == kEnded)
+                    command.reset();
                 std::exit(c.status);
             },
             ::testing::ExitedWithCode(c.expected), c.message)
