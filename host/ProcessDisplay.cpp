@@ -202,9 +202,11 @@ struct Pipe
 };
 
 // Ends a server that has not answered by a deadline, from a thread of its
-// own: SIGTERM, then SIGKILL should it not end within the grace period. The
-// server is only signalled here; its process is waited for by its owner,
-// after disarm(), so that its id stays its own meanwhile.
+// own, as InterruptCleanup::endWithGrace ends a child. The server is only
+// signalled here, never waited for: its owner waits for it after disarm().
+// An interrupt that the main thread takes meanwhile (inside XOpenDisplay)
+// ends the server and waits for it itself, then ends the process; a signal
+// sent from here in that moment may reach a process that took the id.
 class ServerDeadline
 {
 public:
@@ -216,7 +218,8 @@ public:
     ServerDeadline(const ServerDeadline&) = delete;
     ServerDeadline& operator=(const ServerDeadline&) = delete;
 
-    // Stops watching; answers whether the deadline had passed.
+    // Stops watching and answers whether the deadline had passed; if it
+    // had, only once the server has ended or was sent SIGKILL.
     bool disarm() noexcept
     {
         if (mThread.joinable())
@@ -234,14 +237,13 @@ public:
 private:
     void watch(pid_t server, std::chrono::steady_clock::time_point deadline)
     {
-        std::unique_lock<std::mutex> lock(mMutex);
-        if (mChanged.wait_until(lock, deadline, [this] { return mDisarmed; }))
-            return;
-        mPassed = true;
-        kill(server, SIGTERM);
-        const auto grace = std::chrono::seconds(InterruptCleanup::kEndGraceSeconds);
-        if (!mChanged.wait_for(lock, grace, [this] { return mDisarmed; }))
-            kill(server, SIGKILL);
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            if (mChanged.wait_until(lock, deadline, [this] { return mDisarmed; }))
+                return;
+            mPassed = true;
+        }
+        InterruptCleanup::endWithGrace(server);
     }
 
     std::mutex mMutex;

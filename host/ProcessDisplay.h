@@ -18,8 +18,8 @@ namespace corvale::host
 // kServerStartSeconds (it is then ended).
 //
 // The server started here is ended and waited for when the object goes, and
-// when an interrupt ends the process (see InterruptCleanup): SIGTERM, and
-// SIGKILL should it not end within a few seconds. Should the process die
+// when an interrupt ends the process (see InterruptCleanup), as
+// InterruptCleanup::endWithGrace ends a child. Should the process die
 // otherwise (SIGKILL, a crash), at any moment, the server ends by itself: it
 // gets SIGTERM when the thread that made the object ends, and so when the
 // process dies (the object is used by that thread, and goes before it
