@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -68,9 +69,10 @@ struct ServerLaunch
     std::vector<const char*> paths; // as programPaths gives them
     const char* const* argv;
     char* const* envp;
-    int displayFd; // the pipe's end for the display number
-    int errorFd;   // the pipe's end for an error number, close-on-exec
-    pid_t parent;  // the process starting the server
+    int displayFd;       // the pipe's end for the display number
+    int errorFd;         // the pipe's end for an error number, close-on-exec
+    pid_t parent;        // the process starting the server
+    int descriptorLimit; // the process's limit on open descriptors
 };
 
 // Where an error number goes from the forked process: written to the error
@@ -81,10 +83,26 @@ struct ServerLaunch
     _exit(127);
 }
 
+// Closes every descriptor above kDisplayFd but `kept`: with close_range, or,
+// where the kernel has none, one by one below `limit`. Only what a signal
+// handler may call.
+void closeAboveDisplayFd(int kept, int limit) noexcept
+{
+    const auto closeRange = [](unsigned first, unsigned last)
+    { return first > last || close_range(first, last, 0) == 0; };
+    if (closeRange(kDisplayFd + 1, kept - 1) && closeRange(kept + 1, ~0U))
+        return;
+    for (int fd = kDisplayFd + 1; fd < limit; ++fd)
+        if (fd != kept)
+            close(fd);
+}
+
 // The forked process: ties its life to the thread that forked it, moves the
-// pipe's end to kDisplayFd, sets /dev/null as its standard descriptors, a
-// process group of its own, no signal blocked and the interrupts at their
-// default, and runs the server. Only what a signal handler may call.
+// pipe's end to kDisplayFd, closes every other descriptor but the error
+// pipe's (which closes on exec) so that the server holds none of the
+// command's, sets /dev/null as its standard descriptors, a process group of
+// its own, no signal blocked and the interrupts at their default, and runs
+// the server. Only what a signal handler may call.
 [[noreturn]] void runServer(const ServerLaunch& launch) noexcept
 {
     // SIGTERM when the thread that forked ends; a parent that ended before
@@ -101,6 +119,7 @@ struct ServerLaunch
     if (launch.displayFd == kDisplayFd ? fcntl(kDisplayFd, F_SETFD, 0) != 0
                                        : dup2(launch.displayFd, kDisplayFd) < 0)
         failLaunch(errorFd, errno);
+    closeAboveDisplayFd(errorFd, launch.descriptorLimit);
     const int modes[] = {O_RDONLY, O_WRONLY, O_WRONLY};
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
     {
@@ -315,7 +334,8 @@ ProcessDisplay::ProcessDisplay()
     const char* const argv[] = {"Xvfb",      "-displayfd", displayFd.c_str(), "-screen", "0", "1280x1024x24",
                                 "-nolisten", "tcp",        "-terminate",      nullptr};
     const std::vector<std::string> paths = programPaths(argv[0]);
-    ServerLaunch launch{{}, argv, environ, display.fds[1], launchError.fds[1], getpid()};
+    const int descriptorLimit = static_cast<int>(std::clamp<long>(sysconf(_SC_OPEN_MAX), 0, INT_MAX));
+    ServerLaunch launch{{}, argv, environ, display.fds[1], launchError.fds[1], getpid(), descriptorLimit};
     for (const auto& path : paths)
         launch.paths.push_back(path.c_str());
 

@@ -15,7 +15,10 @@ namespace corvale::host
 // set, a virtual one (Xvfb) started for the object's lifetime and made the
 // process's $DISPLAY. Throws std::runtime_error when none can be had: Xvfb
 // cannot be run, or it does not announce a display and answer on it within
-// kServerStartSeconds (it is then ended).
+// kServerStartSeconds (it is then ended). The server holds none of the
+// process's descriptors: its standard input, output and error are
+// /dev/null, and its only other one is the pipe on which it announces its
+// display.
 //
 // The server started here is ended and waited for when the object goes, and
 // when an interrupt ends the process (see InterruptCleanup), as

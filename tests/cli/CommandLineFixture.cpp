@@ -299,6 +299,8 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
     if (!inherited.display.empty())
         environment.push_back(display.data());
     environment.push_back(nullptr);
+    for (const auto& file : inherited.openFiles)
+        posix_spawn_file_actions_addopen(&actions, file.fd, file.path.c_str(), file.flags, 0644);
     if (terminal >= 0)
     {
         posix_spawn_file_actions_adddup2(&actions, terminal, STDERR_FILENO);

@@ -121,6 +121,15 @@ struct Inherited
     bool fileSizeSignalAtDefault = false;
     // $DISPLAY set to this in place of ours, when not empty.
     std::string display = {};
+    // Files open at further descriptors, as a shell opens them for
+    // `5>FILE 6<FILE`: the descriptor, the file and open's flags.
+    struct OpenFile
+    {
+        int fd;
+        std::string path;
+        int flags;
+    };
+    std::vector<OpenFile> openFiles = {};
 };
 
 class CommandLine : public ::testing::Test

@@ -188,10 +188,11 @@ protected:
     }
 
     // Started in its session with the programs' folder first on $PATH.
-    pid_t startWithOwnPrograms(const std::vector<std::string>& args) const
+    pid_t startWithOwnPrograms(const std::vector<std::string>& args,
+                               const Inherited& inherited = inOwnSession()) const
     {
         const ProgramsFirst first(programs());
-        return start(args, inOwnSession());
+        return start(args, inherited);
     }
 
     // Writes an executable script to the programs' folder.
@@ -431,6 +432,21 @@ std::string announcing(int display)
 {
     return "open(my $fd, '>&=', 3) or die; print $fd \"" + std::to_string(display) + "\\n\"; close($fd);\n";
 }
+
+// Perl that notes the descriptors its process holds, each with what it
+// refers to (a pipe's or socket's number left out: "3:pipe"), on one line of
+// the file at `path`.
+std::string notingDescriptors(const std::string& path)
+{
+    return R"(opendir(my $fds, '/proc/self/fd') or die;
+my $own = fileno($fds);
+my @held = sort { $a <=> $b } grep { /^\d+$/ && $_ != $own } readdir($fds);
+open(my $log, '>', ')" +
+           path + R"(') or die;
+print $log join(' ', map { "$_:" . (readlink("/proc/self/fd/$_") =~ s/:\[\d+\]$//r) } @held), "\n";
+close($log);
+)";
+}
 } // namespace
 
 // A server that never announces its display, announces one it does not
@@ -511,4 +527,23 @@ TEST_F(ScreenshotWithoutDisplay, AnInterruptEndsTheWaitForAServer)
         for (const auto& name : files())
             EXPECT_EQ(name.find(".tmp-"), std::string::npos) << what << ": " << name;
     }
+}
+
+// The server holds none of the descriptors the command was given or opened:
+// only /dev/null as its standard input, output and error, and the pipe on
+// which it announces its display (3). The stand-in notes what it holds, then
+// ends at once.
+TEST_F(ScreenshotWithoutDisplay, TheServerHoldsNoneOfTheCommandsDescriptors)
+{
+    const std::string held = programs() + "/held";
+    writeProgram("Xvfb", standInServer(programs(), notingDescriptors(held) + "exit 1;\n"));
+    writeText(path("given"), "input");
+    Inherited inherited = inOwnSession();
+    inherited.openFiles = {{5, path("leak"), O_WRONLY | O_CREAT | O_TRUNC}, {6, path("given"), O_RDONLY}};
+    const pid_t pid = startWithOwnPrograms({"screenshot", kPlugin, path("out.png")}, inherited);
+    const SessionEnder ender(pid);
+    const Result result = finishWithin(pid, std::chrono::seconds(60), "with a server that ends at once");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "corvale-host screenshot: Xvfb did not start\n");
+    EXPECT_EQ(readText(held), "0:/dev/null 1:/dev/null 2:/dev/null 3:pipe\n");
 }
