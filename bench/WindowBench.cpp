@@ -3,6 +3,7 @@
 // gone), time per call. Runs under the current X display, or a virtual one
 // started for the run.
 
+#include "ProcessDisplay.h"
 #include "Screenshot.h"
 
 #include <benchmark/benchmark.h>

@@ -65,10 +65,10 @@ bool passed(const timespec& deadline) noexcept
     return now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
 }
 
-// Gives a child that was sent SIGTERM until the deadline to end, then sends
-// it SIGKILL; it is not waited for, so its id stays its own. Only what a
+// Polls until a child has ended (it is not waited for: its id stays its
+// own) or the deadline has passed; false in the second case. Only what a
 // signal handler may call (waitid is a system call, as waitpid is).
-void endBy(pid_t child, const timespec& deadline) noexcept
+bool endedBy(pid_t child, const timespec& deadline) noexcept
 {
     constexpr timespec kPoll{0, 10'000'000};
     while (true)
@@ -77,15 +77,14 @@ void endBy(pid_t child, const timespec& deadline) noexcept
         if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
         {
             if (info.si_pid == child)
-                return;
+                return true;
         }
         else if (errno != EINTR)
-            return; // not a child of this process (any more)
+            return true; // not a child of this process (any more)
         if (passed(deadline))
-            break;
+            return false;
         nanosleep(&kPoll, nullptr);
     }
-    kill(child, SIGKILL);
 }
 
 void waitFor(pid_t child) noexcept
@@ -116,8 +115,7 @@ void cleanUp() noexcept
     // Taken from the table, so that each is ended and waited for once.
     pid_t children[kChildSlots]{};
     for (int slot = 0; slot < kChildSlots; ++slot)
-        if ((children[slot] = sChildren[slot].exchange(0, std::memory_order_acq_rel)) > 0)
-            kill(children[slot], SIGTERM);
+        children[slot] = sChildren[slot].exchange(0, std::memory_order_acq_rel);
     for (int slot = 0; slot < kFileSlots; ++slot)
         if (sFileStates[slot].load(std::memory_order_acquire) == kNoted)
         {
@@ -126,11 +124,10 @@ void cleanUp() noexcept
         }
     // A child ends its own way (an X server removes its socket); the
     // process ends once it has, or once it was killed.
-    const timespec deadline = secondsFromNow(InterruptCleanup::kEndGraceSeconds);
     for (const pid_t child : children)
         if (child > 0)
         {
-            endBy(child, deadline);
+            InterruptCleanup::endWithGrace(child);
             waitFor(child);
         }
 }
@@ -330,12 +327,18 @@ int InterruptCleanup::addChild(pid_t pid) noexcept
     return -1;
 }
 
+void InterruptCleanup::endWithGrace(pid_t child) noexcept
+{
+    kill(child, SIGTERM);
+    if (!endedBy(child, secondsFromNow(kEndGraceSeconds)))
+        kill(child, SIGKILL);
+}
+
 void InterruptCleanup::endChild(pid_t pid, int slot) noexcept
 {
     if (pid <= 0)
         return;
-    kill(pid, SIGTERM);
-    endBy(pid, secondsFromNow(kEndGraceSeconds));
+    endWithGrace(pid);
     const InterruptsDeferred deferred;
     if (slot >= 0 && slot < kChildSlots)
         sChildren[slot].store(0, std::memory_order_release);

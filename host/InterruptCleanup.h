@@ -111,16 +111,21 @@ public:
     // Forgets a file's slot (-1: none).
     static void removeFile(int slot) noexcept;
 
+    // Ends a child process: SIGTERM, then SIGKILL should it not have ended
+    // kEndGraceSeconds later. Returns once it has ended, or once SIGKILL is
+    // sent; it is not waited for, so that its id stays its own until its
+    // owner waits for it. Only what a signal handler may call.
+    static void endWithGrace(pid_t child) noexcept;
+
     // Notes a child process to end and wait for; answers its slot, or -1
     // when all are taken. Called with interrupts deferred from the start of
     // the child on.
     static int addChild(pid_t pid) noexcept;
-    // Ends a child that addChild noted (SIGTERM, then SIGKILL when it has
-    // not ended within kEndGraceSeconds), waits for it and forgets its slot
-    // (-1: none). An interrupt meanwhile ends the child and the process;
-    // interrupts are deferred only from forgetting the child to having
-    // waited for it, so that its id is never signalled once it may belong
-    // to another process.
+    // Ends a child that addChild noted (endWithGrace), waits for it and
+    // forgets its slot (-1: none). An interrupt meanwhile ends the child and
+    // the process; interrupts are deferred only from forgetting the child to
+    // having waited for it, so that its id is never signalled once it may
+    // belong to another process.
     static void endChild(pid_t pid, int slot) noexcept;
 };
 

@@ -2,6 +2,7 @@
 
 #include "CommandSupport.h"
 #include "OutputFiles.h"
+#include "ProcessDisplay.h"
 #include "Screenshot.h"
 
 #include <cstdio>

@@ -32,24 +32,6 @@ Inherited withDisplayNamed()
     return inherited;
 }
 
-// $PATH with a folder first while the object lives.
-class ProgramsFirst
-{
-public:
-    explicit ProgramsFirst(const fs::path& folder)
-    {
-        if (const char* path = std::getenv("PATH"); path != nullptr)
-            mPrevious = path;
-        setenv("PATH", (folder.string() + ":" + mPrevious).c_str(), 1);
-    }
-    ~ProgramsFirst() { setenv("PATH", mPrevious.c_str(), 1); }
-    ProgramsFirst(const ProgramsFirst&) = delete;
-    ProgramsFirst& operator=(const ProgramsFirst&) = delete;
-
-private:
-    std::string mPrevious;
-};
-
 std::string joined(const std::vector<std::string>& words)
 {
     std::string text;
@@ -142,7 +124,7 @@ TEST_F(CommandLine, TheProgramsAPluginStartsInheritOnlyWhatTheyNeed)
                        "close($out) or die;\n"
                        "rename(\"$0.part\", \"$0.inherited\") or die;\n");
     fs::permissions(program, fs::perms::owner_all);
-    const ProgramsFirst first(programs);
+    const ProgramsFirst first(programs.string());
     for (const auto& [command, args] : commandsWith(CORVALE_STARTS_PROGRAM, dir.string()))
     {
         const std::string what = joined(args);

@@ -6,6 +6,7 @@
 
 #include "InterruptCleanup.h"
 #include "PluginInstance.h"
+#include "ProcessDisplay.h"
 #include "Screenshot.h"
 #include "StateFile.h"
 #include "WavFile.h"
@@ -14,20 +15,16 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
-#include <poll.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <optional>
-#include <sstream>
 
 using namespace corvale::host;
 
@@ -81,246 +78,6 @@ TEST_F(CommandLine, InterruptsEndARenderCleanlyUnlessTheyWereIgnored)
 
 namespace
 {
-// A file of /proc, which is gone, or cannot be read, when its process is.
-std::string procText(const std::string& path)
-{
-    std::string text;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return text;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return n < 0 ? std::string() : text;
-}
-
-// A process as /proc shows it.
-struct ProcessEntry
-{
-    pid_t pid;
-    char state;
-    std::string name;
-};
-
-// The processes, zombies included, in a session.
-std::vector<ProcessEntry> sessionProcesses(pid_t session)
-{
-    std::vector<ProcessEntry> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error))
-    {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string stat = procText(entry.path() / "stat");
-        const size_t open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue; // gone meanwhile
-        std::istringstream fields(stat.substr(close + 1));
-        char state = 0;
-        long parent = 0, group = 0, inSession = 0;
-        fields >> state >> parent >> group >> inSession;
-        if (inSession == session)
-            found.push_back({std::stoi(pid), state, stat.substr(open + 1, close - open - 1)});
-    }
-    return found;
-}
-
-std::string listed(const std::vector<ProcessEntry>& processes)
-{
-    std::string text;
-    for (const auto& process : processes)
-        text += " " + process.name + " (" + std::to_string(process.pid) + ", " + process.state + ")";
-    return text;
-}
-
-// The X server among a session's processes, or 0.
-pid_t xServerIn(pid_t session)
-{
-    for (const auto& process : sessionProcesses(session))
-        if (process.name == "Xvfb")
-            return process.pid;
-    return 0;
-}
-
-// The threads the plug-in started in a process: those it named. (The
-// process's own, and a sanitizer's, keep the process's name.)
-std::vector<pid_t> pluginThreadsOf(pid_t pid)
-{
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
-    const std::string name = procText(tasks + std::to_string(pid) + "/comm");
-    std::vector<pid_t> threads;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(tasks, error))
-        if (const std::string comm = procText(entry.path() / "comm"); !comm.empty() && comm != name)
-            threads.push_back(std::stoi(entry.path().filename().string()));
-    return threads;
-}
-
-// The inodes of the sockets a process holds open.
-std::set<std::string> socketsOf(pid_t pid)
-{
-    std::set<std::string> inodes;
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-    {
-        const std::string target = fs::read_symlink(fd.path(), error).string();
-        if (target.rfind("socket:[", 0) == 0)
-            inodes.insert(target.substr(8, target.size() - 9));
-    }
-    return inodes;
-}
-
-// Waits until a process that need not be the test's child has ended, for
-// `limit` at most; false when it still runs. (A minute only keeps a test from
-// hanging.)
-bool waitUntilEnded(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60))
-{
-    const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (ended < 0)
-        return errno == ESRCH;
-    pollfd readable{ended, POLLIN, 0};
-    const bool done = poll(&readable, 1, static_cast<int>(limit.count() * 1000)) == 1;
-    close(ended);
-    return done;
-}
-
-// What remains of a session whose first process has ended: an X server, even
-// one that has ended and is not waited for (the command waits for its own),
-// and any process still running once those that end by themselves have (the
-// plug-in's framework asks gsettings for the desktop's theme). A process
-// that has ended is waited for by the system's init, or not at all in some
-// containers.
-std::vector<ProcessEntry> leftOfSession(pid_t session)
-{
-    for (const auto& process : sessionProcesses(session))
-        if (process.name != "Xvfb" && process.state != 'Z')
-            waitUntilEnded(process.pid);
-    std::vector<ProcessEntry> left;
-    for (const auto& process : sessionProcesses(session))
-        if (process.name == "Xvfb" || process.state != 'Z')
-            left.push_back(process);
-    return left;
-}
-
-// Waits until `reached` holds, for `limit` at most; false, with a failure
-// that names `what`, when it does not.
-bool waitFor(const std::function<bool()>& reached, const std::string& what,
-             std::chrono::seconds limit = std::chrono::seconds(60))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!reached())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            ADD_FAILURE() << "waited " << limit.count() << " s for " << what << " in vain";
-            return false;
-        }
-        usleep(1000);
-    }
-    return true;
-}
-
-// The bound Unix sockets of the system that have a name: name by socket
-// inode. A name in the abstract namespace starts with "@", a path in the
-// file system with "/".
-std::map<std::string, std::string> unixSocketNames()
-{
-    std::map<std::string, std::string> paths;
-    std::istringstream table(procText("/proc/net/unix"));
-    std::string line;
-    std::getline(table, line); // the header
-    while (std::getline(table, line))
-    {
-        std::istringstream fields(line);
-        std::string number, references, protocol, flags, type, state, inode, path;
-        fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path;
-        if (!path.empty())
-            paths[inode] = path;
-    }
-    return paths;
-}
-
-// A socket file as it is when taken: another made at its path since (a
-// later server's) is not the same.
-struct SocketFile
-{
-    std::string path;
-    ino_t inode = 0;
-    timespec changed{};
-
-    bool operator==(const SocketFile& other) const
-    {
-        return path == other.path && inode == other.inode && changed.tv_sec == other.changed.tv_sec &&
-               changed.tv_nsec == other.changed.tv_nsec;
-    }
-};
-
-std::optional<SocketFile> socketFileAt(const std::string& path)
-{
-    struct stat status
-    {
-    };
-    if (::lstat(path.c_str(), &status) != 0)
-        return std::nullopt;
-    return SocketFile{path, status.st_ino, status.st_ctim};
-}
-
-// The names of the sockets a process has bound.
-std::vector<std::string> socketNamesOf(pid_t pid)
-{
-    const auto bound = unixSocketNames();
-    std::vector<std::string> names;
-    for (const auto& inode : socketsOf(pid))
-        if (const auto found = bound.find(inode); found != bound.end())
-            names.push_back(found->second);
-    return names;
-}
-
-// The sockets in the file system that a process has bound: an X server's
-// display sockets (/tmp/.X11-unix/X<n>). (Xvfb makes no lock file when it
-// picks its display itself.)
-std::vector<SocketFile> socketFilesOf(pid_t server)
-{
-    std::vector<SocketFile> files;
-    for (const auto& name : socketNamesOf(server))
-        if (name.front() == '/')
-            if (const auto file = socketFileAt(name))
-                files.push_back(*file);
-    return files;
-}
-
-// Those of the socket files that are left as they were taken, with no
-// socket bound at them: a server that ends removes its own, one ended by
-// force leaves it. (A later server's at the same path is another file.)
-std::vector<std::string> leftSockets(const std::vector<SocketFile>& files)
-{
-    std::set<std::string> bound;
-    for (const auto& [inode, name] : unixSocketNames())
-        bound.insert(name);
-    std::vector<std::string> left;
-    for (const auto& file : files)
-        if (socketFileAt(file.path) == file && bound.count(file.path) == 0)
-            left.push_back(file.path);
-    return left;
-}
-
-// The display (":N") that the X server in a session serves, from the name
-// of a socket it listens on; empty before it listens. (Its socket in the
-// file system may be gone: a server that starts meanwhile and tries the same
-// display removes it before it finds the display taken.)
-std::string displayIn(pid_t session)
-{
-    const std::string sockets = "/tmp/.X11-unix/X";
-    if (const pid_t server = xServerIn(session); server != 0)
-        for (const auto& name : socketNamesOf(server))
-            if (const size_t at = name.find(sockets); at <= 1)
-                return ":" + name.substr(at + sockets.size());
-    return {};
-}
-
 // The top-level windows mapped on the display that a command in a session
 // started, as an X client of the test's own sees them: connected once the
 // display has its socket, it is told of each map and unmap as it happens,
@@ -395,58 +152,6 @@ private:
     Display* mConnection = nullptr;
     std::set<Window> mMapped;
 };
-
-// $PATH with a folder first while the object lives, for the programs that
-// a command started meanwhile runs.
-class ProgramsFirst
-{
-public:
-    explicit ProgramsFirst(const std::string& folder)
-    {
-        if (const char* path = std::getenv("PATH"); path != nullptr)
-            mPrevious = path;
-        setenv("PATH", (folder + ":" + mPrevious).c_str(), 1);
-    }
-    ~ProgramsFirst() { setenv("PATH", mPrevious.c_str(), 1); }
-    ProgramsFirst(const ProgramsFirst&) = delete;
-    ProgramsFirst& operator=(const ProgramsFirst&) = delete;
-
-private:
-    std::string mPrevious;
-};
-
-// On every path out of a test, ends what a command started in a session of
-// its own left: the command (stopped or not; waited for unless the test
-// did), its X server, which is in a process group of its own, and anything
-// else; then removes the display sockets of a server it had to kill.
-class SessionEnder
-{
-public:
-    explicit SessionEnder(pid_t session) : mSession(session) {}
-    ~SessionEnder()
-    {
-        const auto processes = sessionProcesses(mSession);
-        std::vector<SocketFile> sockets;
-        for (const auto& process : processes)
-            if (process.name == "Xvfb")
-                for (const auto& file : socketFilesOf(process.pid))
-                    sockets.push_back(file);
-        for (const auto& process : processes)
-            kill(process.pid, SIGKILL);
-        for (const auto& process : processes)
-            if (process.pid == mSession)
-                waitpid(mSession, nullptr, 0);
-            else
-                waitUntilEnded(process.pid);
-        for (const auto& path : leftSockets(sockets))
-            fs::remove(path);
-    }
-    SessionEnder(const SessionEnder&) = delete;
-    SessionEnder& operator=(const SessionEnder&) = delete;
-
-private:
-    pid_t mSession;
-};
 } // namespace
 
 // A screenshot without a display, in a session of its own, where all it
@@ -483,10 +188,11 @@ protected:
     }
 
     // Started in its session with the programs' folder first on $PATH.
-    pid_t startWithOwnPrograms(const std::vector<std::string>& args) const
+    pid_t startWithOwnPrograms(const std::vector<std::string>& args,
+                               const Inherited& inherited = inOwnSession()) const
     {
         const ProgramsFirst first(programs());
-        return start(args, inOwnSession());
+        return start(args, inherited);
     }
 
     // Writes an executable script to the programs' folder.
@@ -734,6 +440,21 @@ std::string announcing(int display)
 {
     return "open(my $fd, '>&=', 3) or die; print $fd \"" + std::to_string(display) + "\\n\"; close($fd);\n";
 }
+
+// Perl that notes the descriptors its process holds, each with what it
+// refers to (a pipe's or socket's number left out: "3:pipe"), on one line of
+// the file at `path`.
+std::string notingDescriptors(const std::string& path)
+{
+    return R"(opendir(my $fds, '/proc/self/fd') or die;
+my $own = fileno($fds);
+my @held = sort { $a <=> $b } grep { /^\d+$/ && $_ != $own } readdir($fds);
+open(my $log, '>', ')" +
+           path + R"(') or die;
+print $log join(' ', map { "$_:" . (readlink("/proc/self/fd/$_") =~ s/:\[\d+\]$//r) } @held), "\n";
+close($log);
+)";
+}
 } // namespace
 
 // A server that never announces its display, announces one it does not
@@ -814,4 +535,23 @@ TEST_F(ScreenshotWithoutDisplay, AnInterruptEndsTheWaitForAServer)
         for (const auto& name : files())
             EXPECT_EQ(name.find(".tmp-"), std::string::npos) << what << ": " << name;
     }
+}
+
+// The server holds none of the descriptors the command was given or opened:
+// only /dev/null as its standard input, output and error, and the pipe on
+// which it announces its display (3). The stand-in notes what it holds, then
+// ends at once.
+TEST_F(ScreenshotWithoutDisplay, TheServerHoldsNoneOfTheCommandsDescriptors)
+{
+    const std::string held = programs() + "/held";
+    writeProgram("Xvfb", standInServer(programs(), notingDescriptors(held) + "exit 1;\n"));
+    writeText(path("given"), "input");
+    Inherited inherited = inOwnSession();
+    inherited.openFiles = {{5, path("leak"), O_WRONLY | O_CREAT | O_TRUNC}, {6, path("given"), O_RDONLY}};
+    const pid_t pid = startWithOwnPrograms({"screenshot", kPlugin, path("out.png")}, inherited);
+    const SessionEnder ender(pid);
+    const Result result = finishWithin(pid, std::chrono::seconds(60), "with a server that ends at once");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "corvale-host screenshot: Xvfb did not start\n");
+    EXPECT_EQ(readText(held), "0:/dev/null 1:/dev/null 2:/dev/null 3:pipe\n");
 }
