@@ -31,6 +31,15 @@ constexpr int kExitUsage = 2;   // a command line the command cannot use
 // (files), also those that begin with '-'.
 constexpr std::string_view kEndOfOptions = "--";
 
+// The path that names standard input as an input ("-", as sox and ffmpeg
+// take it). No output is written there: see refuseStandardOutput.
+constexpr std::string_view kStandardStream = "-";
+
+// Throws UsageError when the path of an output (`role`: "the output",
+// "--save", ...) is kStandardStream: the commands write whole files, each
+// moved into place when done (see ReplacementFile), not a stream.
+void refuseStandardOutput(const std::string& role, const std::string& path);
+
 // Whether args[i] is kEndOfOptions; when it is, the words after it are added
 // to `positional`, and the caller's parsing is done.
 bool endsOptions(const std::vector<std::string>& args, size_t i, std::vector<std::string>& positional);
