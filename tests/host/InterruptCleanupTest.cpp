@@ -119,7 +119,8 @@ TEST_F(InterruptCleanupDeathTest, AnotherThreadsInterruptWaitsWhileTheMainThread
 
 // exit() removes the noted files and ends the noted children; exit(0) with
 // something still noted, before the work is done, ends with status 1 and
-// says so. Other statuses stay.
+// says so, also when it is a file without a name (an empty path). Other
+// statuses stay.
 TEST_F(InterruptCleanupDeathTest, AnExitBeforeTheWorkIsDoneIsAFailure)
 {
     const struct
@@ -128,12 +129,15 @@ TEST_F(InterruptCleanupDeathTest, AnExitBeforeTheWorkIsDoneIsAFailure)
         bool file, child;
         int status, expected;
         const char* message;
+        bool unnamedFile = false;
     } cases[] = {
         {"exit(0), a file noted", true, false, 0, 1,
          "^[^\n]*exit\\(0\\) was called before the command finished\n$"},
         {"exit(0), a child noted", false, true, 0, 1, "exit\\(0\\) was called before the command finished"},
         {"exit(3), a file noted", true, false, 3, 3, "^$"},
         {"exit(0), nothing noted any more", false, false, 0, 0, "^$"},
+        {"exit(0), a file without a name noted", false, false, 0, 1,
+         "^[^\n]*exit\\(0\\) was called before the command finished\n$", true},
     };
     for (const auto& c : cases)
     {
@@ -146,6 +150,11 @@ TEST_F(InterruptCleanupDeathTest, AnExitBeforeTheWorkIsDoneIsAFailure)
                     noteFile();
                 if (c.child)
                     startNotedChild();
+                if (c.unnamedFile)
+                {
+                    const InterruptCleanup::InterruptsDeferred deferred;
+                    InterruptCleanup::addFile("");
+                }
                 std::exit(c.status);
             },
             ::testing::ExitedWithCode(c.expected), c.message)
