@@ -192,7 +192,7 @@ std::string procPath(int fd)
 // linked in at that name through /proc; -1 where the file system or the
 // kernel makes none, /proc is not mounted, or the name is too long for the
 // folder (for the named file to fail with the reason).
-int linkableUnnamedFile(const std::string& temporary) noexcept
+int linkableUnnamedFile(const std::string& temporary)
 {
     const std::string folder = folderOf(temporary);
     if (fs::path(temporary).filename().string().size() > nameLimit(folder))
@@ -298,13 +298,12 @@ void ReplacementFile::finish()
 {
     if (mFd < 0)
         return;
-    const bool synced = fsync(mFd) == 0;
-    const int error = errno;
+    int error = fsync(mFd) == 0 ? 0 : errno;
     // An unnamed file stays open, to be linked in through its descriptor.
-    if (mUnnamed && synced)
-        return;
-    if (mUnnamed || ::close(std::exchange(mFd, -1)) != 0 || !synced)
-        throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(synced ? errno : error));
+    if (!mUnnamed && ::close(std::exchange(mFd, -1)) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(error));
 }
 
 int ReplacementFile::moveNow()

@@ -53,8 +53,8 @@ const Command kCommands[] = {
     {"render",
      kRenderUsage,
      "Renders a mono or stereo WAV file through one instance of the plug-in and writes\n"
-     "OUT.wav in the input's format. OUT.wav and the --save file are written whole or not\n"
-     "at all; neither may be the input, nor each other.\n",
+     "OUT.wav in the input's format (IN.wav - is standard input). OUT.wav and the --save\n"
+     "file are written whole or not at all; neither may be the input, nor each other.\n",
      "  --bypass          turns the plug-in's master bypass on\n"
      "  --block N         frames per processing block, 1 to 4096 (512)\n"
      "  --load FILE       restores a state file that --save wrote, before --set applies\n"

@@ -448,11 +448,14 @@ bool CommandLine::writingOutput(pid_t pid, const std::string& output) const
         return true;
     // An unnamed file shows in /proc as "FOLDER/#INODE (deleted)".
     const std::string unnamed = (dir / "#").string(), deleted = " (deleted)";
+    // The child may end meanwhile: no step of the walk throws.
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    for (fs::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && entry != fs::directory_iterator(); entry.increment(error))
     {
-        const std::string target = fs::read_symlink(entry.path(), error).string();
-        if (!error && target.rfind(unnamed, 0) == 0 && target.size() > deleted.size() &&
+        std::error_code unread;
+        const std::string target = fs::read_symlink(entry->path(), unread).string();
+        if (!unread && target.rfind(unnamed, 0) == 0 && target.size() > deleted.size() &&
             target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
             return true;
     }

@@ -40,15 +40,6 @@ int open(const char* path, int flags, ...)
     return opened(AT_FDCWD, path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...)
-{
-    va_list rest;
-    va_start(rest, flags);
-    const mode_t mode = makesFile(flags) ? va_arg(rest, mode_t) : 0;
-    va_end(rest);
-    return opened(AT_FDCWD, path, flags, mode);
-}
-
 int openat(int folder, const char* path, int flags, ...)
 {
     va_list rest;
@@ -58,11 +49,6 @@ int openat(int folder, const char* path, int flags, ...)
     return opened(folder, path, flags, mode);
 }
 
-int openat64(int folder, const char* path, int flags, ...)
-{
-    va_list rest;
-    va_start(rest, flags);
-    const mode_t mode = makesFile(flags) ? va_arg(rest, mode_t) : 0;
-    va_end(rest);
-    return opened(folder, path, flags, mode);
-}
+// The names of the same calls with 64-bit offsets.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+int openat64(int folder, const char* path, int flags, ...) __attribute__((alias("openat")));
