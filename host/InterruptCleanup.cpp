@@ -119,7 +119,8 @@ void cleanUp() noexcept
     for (int slot = 0; slot < kFileSlots; ++slot)
         if (sFileStates[slot].load(std::memory_order_acquire) == kNoted)
         {
-            unlink(sFiles[slot]);
+            if (sFiles[slot][0] != '\0')
+                unlink(sFiles[slot]);
             sFileStates[slot].store(kFree, std::memory_order_release);
         }
     // A child ends its own way (an X server removes its socket); the

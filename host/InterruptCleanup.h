@@ -106,7 +106,9 @@ public:
 
     // Notes a file to remove; answers its slot, or -1 when the path is too
     // long or all slots are taken. Called with interrupts deferred, so that
-    // none comes between making the file and noting it.
+    // none comes between making the file and noting it. An empty path notes
+    // a file that has no name (O_TMPFILE) and goes with the process: nothing
+    // is removed, but it is work under way for exit(0).
     static int addFile(const std::string& path) noexcept;
     // Forgets a file's slot (-1: none).
     static void removeFile(int slot) noexcept;

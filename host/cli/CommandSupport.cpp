@@ -305,6 +305,13 @@ std::unique_ptr<PluginInstance> LoadedPlugin::makeInstance(int32_t channels, dou
     return instance;
 }
 
+void refuseStandardOutput(const std::string& role, const std::string& path)
+{
+    if (path == kStandardStream)
+        throw UsageError("name a file for " + role + " in place of \"" + path +
+                         "\": the command writes files, not standard output");
+}
+
 Setting splitSetting(const std::string& setting)
 {
     const size_t equals = setting.find('=');

@@ -40,6 +40,15 @@ struct CommandOption
 // --set NAME=TEXT, which render and screenshot share.
 extern const CommandOption kSetOption;
 
+// The path that names standard input as an input ("-", as sox and ffmpeg
+// take it). No output is written there: see refuseStandardOutput.
+constexpr std::string_view kStandardStream = "-";
+
+// Throws UsageError when the path of an output (`role`: "the output",
+// "--save", ...) is kStandardStream: the commands write whole files, each
+// moved into place when done (see ReplacementFile), not a stream.
+void refuseStandardOutput(const std::string& role, const std::string& path);
+
 // A command's arguments read: its options in their order, each by its name
 // ("block") with its value ("" for one that takes none), and its positional
 // words in theirs.

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
@@ -96,6 +98,21 @@ void refuseSameFile(const std::string& outputRole, const std::string& output, co
                                  other);
 }
 
+void refuseStandardInput(const std::string& outputRole, const std::string& output)
+{
+    struct stat input
+    {
+    };
+    struct stat existing
+    {
+    };
+    if (fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) &&
+        ::stat(output.c_str(), &existing) == 0 && input.st_dev == existing.st_dev &&
+        input.st_ino == existing.st_ino)
+        throw std::runtime_error(outputRole + " " + output +
+                                 " is the same file as the input - (standard input)");
+}
+
 int writeFully(int fd, const void* bytes, size_t size) noexcept
 {
     const auto* at = static_cast<const char*>(bytes);
@@ -128,6 +145,24 @@ void checkOutputPath(const std::string& path)
 
 namespace
 {
+constexpr std::string_view kSuffix = ".tmp-XXXXXX";
+// Names tried for linking an unnamed file in before giving up.
+constexpr int kLinkAttempts = 100;
+
+// The folder a file is written in.
+std::string folderOf(const std::string& path)
+{
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? "." : parent.string();
+}
+
+// The longest name a file in the folder may have.
+size_t nameLimit(const std::string& folder)
+{
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+}
+
 // A temporary file's path beside `target`: "NAME.tmp-XXXXXX" (for mkostemp),
 // or, where that name would pass the folder's limit on names and NAME alone
 // would not, NAME cut short, at the start of a UTF-8 character, to fit. A
@@ -135,18 +170,54 @@ namespace
 // at once, with the reason.
 std::string temporaryPathBeside(const std::string& target)
 {
-    constexpr std::string_view kSuffix = ".tmp-XXXXXX";
     const fs::path path = target;
-    const fs::path folder = path.parent_path();
     const std::string name = path.filename().string();
-    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    const size_t maxName = limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+    const size_t maxName = nameLimit(folderOf(target));
     if (name.size() + kSuffix.size() <= maxName || name.size() > maxName)
         return target + std::string(kSuffix);
     size_t kept = maxName - kSuffix.size();
     while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
         --kept;
-    return (folder / name.substr(0, kept)).string() + std::string(kSuffix);
+    return (path.parent_path() / name.substr(0, kept)).string() + std::string(kSuffix);
+}
+
+// The path through which an open file is linked in.
+std::string procPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// An unnamed file (O_TMPFILE) in the folder of `temporary` (a path
+// temporaryPathBeside made), open for reading and writing, that can be
+// linked in at that name through /proc; -1 where the file system or the
+// kernel makes none, /proc is not mounted, or the name is too long for the
+// folder (for the named file to fail with the reason).
+int linkableUnnamedFile(const std::string& temporary)
+{
+    const std::string folder = folderOf(temporary);
+    if (fs::path(temporary).filename().string().size() > nameLimit(folder))
+        return -1;
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 && access(procPath(fd).c_str(), F_OK) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// `pattern` with its closing "XXXXXX" made random letters and digits, as
+// mkostemp makes them.
+std::string withRandomEnding(std::string pattern)
+{
+    constexpr std::string_view kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
+                                       std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                   static_cast<std::minstd_rand::result_type>(getpid()));
+    std::uniform_int_distribution<size_t> pick(0, kCharacters.size() - 1);
+    for (size_t i = pattern.size() - 6; i < pattern.size(); ++i)
+        pattern[i] = kCharacters[pick(random)];
+    return pattern;
 }
 } // namespace
 
@@ -160,11 +231,18 @@ ReplacementFile::ReplacementFile(const std::string& path)
     int error = 0;
     {
         // No interrupt between making the file and noting it for removal.
+        // An unnamed file goes with the process; it is noted as work under
+        // way, for an exit() before the end.
         const InterruptCleanup::InterruptsDeferred deferred;
-        mFd = mkostemp(mTemporary.data(), O_CLOEXEC);
-        error = errno;
+        mFd = linkableUnnamedFile(mTemporary);
+        mUnnamed = mFd >= 0;
+        if (!mUnnamed)
+        {
+            mFd = mkostemp(mTemporary.data(), O_CLOEXEC);
+            error = errno;
+        }
         if (mFd >= 0)
-            mCleanupSlot = InterruptCleanup::addFile(mTemporary);
+            mCleanupSlot = InterruptCleanup::addFile(mUnnamed ? std::string() : mTemporary);
     }
     if (mFd < 0)
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
@@ -205,7 +283,7 @@ void ReplacementFile::discard() noexcept
 {
     if (mFd >= 0)
         ::close(std::exchange(mFd, -1));
-    if (!mMoved && !mTemporary.empty())
+    if (!mMoved && !mUnnamed && !mTemporary.empty())
         unlink(mTemporary.c_str());
     InterruptCleanup::removeFile(std::exchange(mCleanupSlot, -1));
 }
@@ -220,11 +298,34 @@ void ReplacementFile::finish()
 {
     if (mFd < 0)
         return;
-    const int fd = std::exchange(mFd, -1);
-    const bool synced = fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !synced)
-        throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(synced ? errno : error));
+    int error = fsync(mFd) == 0 ? 0 : errno;
+    // An unnamed file stays open, to be linked in through its descriptor.
+    if (!mUnnamed && ::close(std::exchange(mFd, -1)) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(error));
+}
+
+int ReplacementFile::moveNow()
+{
+    if (!mUnnamed)
+        return std::rename(mTemporary.c_str(), mTarget.c_str()) == 0 ? 0 : errno;
+    // A link cannot replace a file: the file is linked in at a temporary
+    // name of its own, which replaces the target.
+    const std::string from = procPath(mFd);
+    std::string name;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kLinkAttempts && error == EEXIST; ++attempt)
+    {
+        name = withRandomEnding(mTemporary);
+        error = linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
+    if (error == 0 && std::rename(name.c_str(), mTarget.c_str()) != 0)
+    {
+        error = errno;
+        unlink(name.c_str());
+    }
+    return error;
 }
 
 void moveIntoPlace(const std::vector<ReplacementFile*>& files)
@@ -240,9 +341,9 @@ void moveIntoPlace(const std::vector<ReplacementFile*>& files)
         const InterruptCleanup::InterruptsDeferred deferred;
         for (ReplacementFile* file : files)
         {
-            if (std::rename(file->mTemporary.c_str(), file->mTarget.c_str()) != 0)
+            if (const int error = file->moveNow(); error != 0)
             {
-                const std::string reason = std::strerror(errno);
+                const std::string reason = std::strerror(error);
                 if (written.empty())
                     throw std::runtime_error("cannot move the new file onto " + file->mPath + ": " + reason +
                                              (files.size() > 1 ? "; nothing was written" : ""));
@@ -259,12 +360,9 @@ void moveIntoPlace(const std::vector<ReplacementFile*>& files)
     // The moves last only once their folders are on disk.
     std::vector<std::string> folders;
     for (const ReplacementFile* file : files)
-    {
-        const fs::path parent = fs::path(file->mTarget).parent_path();
-        const std::string folder = parent.empty() ? "." : parent.string();
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+        if (const std::string folder = folderOf(file->mTarget);
+            std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(folder);
-    }
     for (const auto& folder : folders)
     {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

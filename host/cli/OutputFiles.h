@@ -2,14 +2,19 @@
 // Files the commands write, and the checks made on their paths before any
 // work is done.
 //
-// A result is written to a temporary file beside the file it replaces,
-// flushed to disk, and moved into place only when it is complete; the folder
-// is flushed after the move. A failure, an interrupt, a crash or a power cut
-// leaves either the file that was there or the whole new one. A failure, an
-// interrupt (which ends the process within a few seconds, see
-// InterruptCleanup) or an exit() leaves no temporary file; a crash, SIGKILL
-// or a power cut can leave one ("OUT.tmp-XXXXXX"), as nothing runs to
-// remove it.
+// A result is written to an unnamed temporary file (O_TMPFILE) in the folder
+// of the file it replaces, flushed to disk, and moved into place only when
+// it is complete: linked in at a temporary name beside the file and renamed
+// over it. Where the file system makes no unnamed file (overlayfs before
+// Linux 6.6, NFS, vfat) or /proc is not mounted, the temporary file is a
+// named one beside the file from the start. The folder is flushed after the
+// move. A failure, an interrupt, a crash or a power cut leaves either the
+// file that was there or the whole new one. A failure, an interrupt (which
+// ends the process within a few seconds, see InterruptCleanup) or an exit()
+// leaves no temporary file; a crash, SIGKILL or a power cut leaves nothing
+// of an unnamed file, but can leave a named one ("OUT.tmp-XXXXXX"), as
+// nothing runs to remove it (an unnamed file has that name only between its
+// link and its rename).
 
 #include <cstdint>
 #include <string>
@@ -32,6 +37,11 @@ bool sameFile(const std::string& a, const std::string& b);
 void refuseSameFile(const std::string& outputRole, const std::string& output, const std::string& otherRole,
                     const std::string& other);
 
+// Throws std::runtime_error ("the output OUT is the same file as the input
+// - (standard input)") when an output would replace the file that standard
+// input reads (a redirection from it), the input being "-".
+void refuseStandardInput(const std::string& outputRole, const std::string& output);
+
 // "PATH was written", or "PATH1, PATH2 and PATH3 were written".
 std::string wereWritten(const std::vector<std::string>& paths);
 
@@ -45,11 +55,11 @@ int writeFully(int fd, const void* bytes, size_t size) noexcept;
 void checkOutputPath(const std::string& path);
 
 // A new file that replaces the file at a path once it is complete. The
-// temporary file is made beside the file the path names (through symbolic
-// links, which stay links) with the permission bits of the file it replaces,
-// or those a new file gets; it is removed again unless it is moved into
-// place, also when an interrupt (SIGINT, SIGTERM, SIGHUP) or an exit() ends
-// the process.
+// temporary file is made in the folder of the file the path names (through
+// symbolic links, which stay links) with the permission bits of the file it
+// replaces, or those a new file gets; it is removed again unless it is moved
+// into place, also when an interrupt (SIGINT, SIGTERM, SIGHUP) or an exit()
+// ends the process.
 class ReplacementFile
 {
 public:
@@ -76,12 +86,15 @@ private:
 
     // Closes and removes the temporary file unless it was moved.
     void discard() noexcept;
+    // Moves the finished file onto mTarget; answers 0 or the error number.
+    int moveNow();
 
     std::string mPath;      // as given
     std::string mTarget;    // the file replaced, through symbolic links
-    std::string mTemporary; // beside mTarget
+    std::string mTemporary; // beside mTarget; for an unnamed file, the pattern of its name when linked in
     int mFd = -1;
     int mCleanupSlot = -1;
+    bool mUnnamed = false; // O_TMPFILE, open until moved
     bool mMoved = false;
 };
 

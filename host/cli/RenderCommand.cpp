@@ -200,19 +200,30 @@ private:
 
 // Refuses, before anything is read, outputs that would replace a file the
 // command reads or the other output, or that cannot be files. --load and
-// --save may name one file: it is read first and written at the end.
+// --save may name one file: it is read first and written at the end. The
+// input "-" is standard input, whichever file it reads.
 void checkPaths(const Arguments& parsed)
 {
+    refuseStandardOutput("the output", parsed.output);
+    if (!parsed.save.empty())
+        refuseStandardOutput("--save", parsed.save);
     checkOutputPath(parsed.output);
     if (!parsed.save.empty())
         checkOutputPath(parsed.save);
-    refuseSameFile("the output", parsed.output, "the input", parsed.input);
+    const auto refuseInput = [&parsed](const std::string& role, const std::string& output)
+    {
+        if (parsed.input == kStandardStream)
+            refuseStandardInput(role, output);
+        else
+            refuseSameFile(role, output, "the input", parsed.input);
+    };
+    refuseInput("the output", parsed.output);
     refuseSameFile("the output", parsed.output, "the plug-in library", parsed.plugin);
     if (!parsed.load.empty())
         refuseSameFile("the output", parsed.output, "the --load file", parsed.load);
     if (parsed.save.empty())
         return;
-    refuseSameFile("the --save file", parsed.save, "the input", parsed.input);
+    refuseInput("the --save file", parsed.save);
     refuseSameFile("the --save file", parsed.save, "the output", parsed.output);
     refuseSameFile("the --save file", parsed.save, "the plug-in library", parsed.plugin);
 }

@@ -56,6 +56,7 @@ std::string hoveredKnob(const std::string& idOrName)
 int screenshot(const std::vector<std::string>& args)
 {
     const Arguments parsed = parse(args);
+    refuseStandardOutput("the PNG", parsed.output);
     checkOutputPath(parsed.output);
     refuseSameFile("the output", parsed.output, "the plug-in library", parsed.plugin);
     const std::string plugin = loadablePath(parsed.plugin);

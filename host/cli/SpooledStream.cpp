@@ -1,5 +1,6 @@
 #include "SpooledStream.h"
 
+#include "InterruptCleanup.h"
 #include "OutputFiles.h"
 #include "WavFormat.h"
 
@@ -16,6 +17,26 @@
 namespace corvale::host
 {
 
+namespace
+{
+// An unnamed file in the folder, or a named one removed at once where the
+// file system makes no unnamed file (overlayfs before Linux 6.6, NFS,
+// vfat); -1 with errno set when neither can be made.
+int unnamedFileIn(const std::string& folder) noexcept
+{
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0)
+        return unnamed;
+    std::string name = folder + "/corvale-host-stream-XXXXXX";
+    // No interrupt while the file has a name.
+    const InterruptCleanup::InterruptsDeferred deferred;
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        unlink(name.c_str());
+    return fd;
+}
+} // namespace
+
 int spooled(int stream, const std::string& path)
 {
     const auto beginsAsWav = [](const char* bytes)
@@ -28,7 +49,7 @@ int spooled(int stream, const std::string& path)
     const char* folder = std::getenv("TMPDIR");
     if (folder == nullptr || *folder == '\0')
         folder = "/tmp";
-    const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int fd = unnamedFileIn(folder);
     int error = fd < 0 ? errno : 0;
     std::array<char, 1 << 16> buffer;
     uint64_t kept = 0;

@@ -11,6 +11,12 @@
 namespace corvale::host
 {
 
+bool isSoxStreamedSize(uint32_t size, uint32_t blockAlign) noexcept
+{
+    constexpr uint32_t kSoxStreamedSize = 0x7FFFF000;
+    return size == kSoxStreamedSize || (blockAlign > 0 && size == kSoxStreamedSize / blockAlign * blockAlign);
+}
+
 WavLayout scanLayout(int fd, uint64_t fileSize)
 {
     WavLayout layout;
@@ -32,7 +38,10 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
             layout.dataSize = chunk->size;
             layout.dataToEnd =
                 chunk->size == kUnknownDataSize ||
-                (chunk->size == 0 && !chunksFollow(fd, chunk->body(), fileSize, layout.bigEndian));
+                (chunk->size == 0 && !chunksFollow(fd, chunk->body(), fileSize, layout.bigEndian)) ||
+                (isSoxStreamedSize(chunk->size, layout.blockAlign) &&
+                 (chunk->body() + chunk->size > fileSize ||
+                  !chunksFollow(fd, chunk->next, fileSize, layout.bigEndian)));
             if (layout.dataToEnd)
                 break;
         }
@@ -40,9 +49,14 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
         {
             layout.hasFormat = true;
             layout.formatAfterData = layout.hasData;
-            unsigned char rate[4];
-            if (chunk->size >= 8 && readFully(fd, rate, sizeof rate, chunk->body() + 4) == sizeof rate)
-                layout.sampleRate = size32(rate, layout.bigEndian);
+            // The rate, the bytes a second and the bytes of a frame.
+            unsigned char fields[10];
+            const size_t got = readFully(fd, fields, chunk->size >= 14 ? 10 : 4, chunk->body() + 4);
+            if (chunk->size >= 8 && got >= 4)
+                layout.sampleRate = size32(fields, layout.bigEndian);
+            if (chunk->size >= 14 && got == 10)
+                layout.blockAlign =
+                    layout.bigEndian ? fields[8] << 8 | fields[9] : fields[9] << 8 | fields[8];
         }
         else if (chunk->is("LIST"))
             readInfoTags(fd, chunk->body(), std::min<uint64_t>(chunk->body() + chunk->size, fileSize),

@@ -23,14 +23,21 @@ struct WavLayout
     bool hasFormat = false;
     bool formatAfterData = false;
     std::optional<uint32_t> sampleRate; // as the fmt chunk says
+    uint32_t blockAlign = 0;            // the bytes of a frame, as the fmt chunk says
     std::string unpaddedId;             // of the first chunk before the data without its pad byte
     uint32_t unpaddedSize = 0;
     std::map<int, std::string> tags; // by libsndfile's string id
 };
 
+// The data chunk's size sox leaves in a WAV file it streams: 0x7FFFF000,
+// cut down to whole frames of `blockAlign` bytes (0x7FFFEFFC for 6).
+bool isSoxStreamedSize(uint32_t size, uint32_t blockAlign) noexcept;
+
 // Walks a regular file's chunks. A data chunk's size that says "unknown"
 // (0xFFFFFFFF), or 0 when audio rather than chunks follows it, makes its
-// audio reach to the end of the file.
+// audio reach to the end of the file; so does sox's size of a stream (see
+// isSoxStreamedSize) when the file holds less than it or audio rather than
+// chunks follows it.
 WavLayout scanLayout(int fd, uint64_t fileSize);
 
 // Why libsndfile could not read a file whose chunks are as found, or

@@ -25,7 +25,8 @@ namespace corvale::host
 
 WavReader::WavReader(const std::string& path) : mPath(path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd =
+        path == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error(path + ": " + std::strerror(errno));
     struct stat status
@@ -55,8 +56,9 @@ WavReader::WavReader(const std::string& path) : mPath(path)
     mSource = std::make_unique<WavSource>(fd, status.st_size);
     WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
     // libsndfile reads a data chunk of unknown size to the end of the file;
-    // one left at size 0 before audio reads as one.
-    if (layout.dataToEnd && layout.dataSize == 0)
+    // one left at size 0 before audio, or at sox's size of a stream, reads
+    // as one.
+    if (layout.dataToEnd && layout.dataSize != kUnknownDataSize)
         mSource->unknownSizes = {4, layout.dataAt + 4};
     SF_INFO info{};
     mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource.get());

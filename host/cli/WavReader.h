@@ -23,11 +23,13 @@ public:
     // reason names a sample rate of 0, a format chunk after the audio, or a
     // chunk of odd size without its pad byte). A data chunk whose size says
     // "unknown" (0xFFFFFFFF, as streaming writers leave it) reaches to the
-    // end of the file, and so does one left at size 0 by a recording that
-    // stopped early, when what follows it is not a chunk; one that would
-    // reach further than a data chunk can hold is refused. A stream (a pipe)
-    // is first copied whole into an unnamed temporary file (in $TMPDIR, else
-    // /tmp) and then read as a regular file is.
+    // end of the file, and so do one left at size 0 by a recording that
+    // stopped early and one at the size sox leaves in a stream (0x7FFFF000,
+    // see isSoxStreamedSize) when what follows it is not a chunk, and the
+    // latter also when the file holds less; one that would reach further
+    // than a data chunk can hold is refused. The path "-" reads standard
+    // input. A stream (a pipe) is first copied whole into a temporary file
+    // (see spooled) and then read as a regular file is.
     explicit WavReader(const std::string& path);
     ~WavReader();
     WavReader(const WavReader&) = delete;

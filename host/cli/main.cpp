@@ -40,8 +40,8 @@ const Command kCommands[] = {
      kDescribeOptions, runDescribeCommand},
     {"render", kRenderUsage,
      "Renders a mono or stereo WAV file through one instance of the plug-in and writes\n"
-     "OUT.wav in the input's format. OUT.wav and the --save file are written whole or not\n"
-     "at all; neither may be the input, nor each other.\n",
+     "OUT.wav in the input's format (IN.wav - is standard input). OUT.wav and the --save\n"
+     "file are written whole or not at all; neither may be the input, nor each other.\n",
      kRenderOptions, runRenderCommand},
     {"screenshot", kScreenshotUsage,
      "Writes the plug-in's window as a PNG of its view size, starting a virtual display\n"

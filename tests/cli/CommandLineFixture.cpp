@@ -268,6 +268,8 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (inherited.standardInput >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inherited.standardInput, STDIN_FILENO);
     if (inherited.standardOutput >= 0)
         posix_spawn_file_actions_adddup2(&actions, inherited.standardOutput, STDOUT_FILENO);
     else
@@ -292,9 +294,19 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
                                                 (inherited.ownSession ? POSIX_SPAWN_SETSID : 0)));
     std::vector<char*> environment;
     const bool ownDisplay = !inherited.noDisplay && inherited.display.empty();
+    const auto replaced = [&inherited](const char* variable)
+    {
+        for (const auto& own : inherited.environment)
+            if (std::strncmp(variable, own.c_str(), own.find('=') + 1) == 0)
+                return true;
+        return false;
+    };
     for (char** variable = environ; *variable != nullptr; ++variable)
-        if (ownDisplay || std::strncmp(*variable, "DISPLAY=", 8) != 0)
+        if ((ownDisplay || std::strncmp(*variable, "DISPLAY=", 8) != 0) && !replaced(*variable))
             environment.push_back(*variable);
+    std::vector<std::string> own = inherited.environment;
+    for (auto& variable : own)
+        environment.push_back(variable.data());
     std::string display = "DISPLAY=" + inherited.display;
     if (!inherited.display.empty())
         environment.push_back(display.data());
@@ -432,7 +444,7 @@ Result CommandLine::runOnTerminal(const std::vector<std::string>& args) const
 bool CommandLine::stopWhileRendering(pid_t pid, const std::string& output) const
 {
     return stopWhen(
-        pid, [&] { return temporaryFileOf(output); }, "a temporary file of " + output);
+        pid, [&] { return writingOutput(pid, output); }, "a temporary file of " + output);
 }
 
 bool CommandLine::stopWhen(pid_t pid, const std::function<bool()>& reached, const std::string& what) const
@@ -467,6 +479,26 @@ bool CommandLine::temporaryFileOf(const std::string& output) const
     for (const auto& name : files())
         if (name.rfind(output + ".tmp-", 0) == 0)
             return true;
+    return false;
+}
+
+bool CommandLine::writingOutput(pid_t pid, const std::string& output) const
+{
+    if (temporaryFileOf(output))
+        return true;
+    // An unnamed file shows in /proc as "FOLDER/#INODE (deleted)".
+    const std::string unnamed = (dir / "#").string(), deleted = " (deleted)";
+    // The child may end meanwhile: no step of the walk throws.
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && entry != fs::directory_iterator(); entry.increment(error))
+    {
+        std::error_code unread;
+        const std::string target = fs::read_symlink(entry->path(), unread).string();
+        if (!unread && target.rfind(unnamed, 0) == 0 && target.size() > deleted.size() &&
+            target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
+            return true;
+    }
     return false;
 }
 

@@ -132,6 +132,10 @@ struct Inherited
         int flags;
     };
     std::vector<OpenFile> openFiles = {};
+    // A descriptor for its standard input in place of ours.
+    int standardInput = -1;
+    // Variables ("NAME=VALUE") set in place of ours of the same name.
+    std::vector<std::string> environment = {};
 };
 
 class CommandLine : public ::testing::Test
@@ -160,8 +164,8 @@ protected:
     // As run(), with standard error on a terminal.
     Result runOnTerminal(const std::vector<std::string>& args) const;
 
-    // Waits until a render has made its temporary output file ("NAME.tmp-"),
-    // then stops it (SIGSTOP); false when it ended first.
+    // Waits until a render has made its temporary output file (see
+    // writingOutput), then stops it (SIGSTOP); false when it ended first.
     bool stopWhileRendering(pid_t pid, const std::string& output) const;
 
     // Waits until `reached` holds for a child that start() made, then stops
@@ -176,6 +180,11 @@ protected:
 
     // Whether a temporary file of the output ("NAME.tmp-") is there.
     bool temporaryFileOf(const std::string& output) const;
+
+    // Whether a child has made a temporary file for the output: the named
+    // one, or an unnamed one (O_TMPFILE) in the test's directory that it
+    // holds open.
+    bool writingOutput(pid_t pid, const std::string& output) const;
 
     // The names of the files in the test's directory.
     std::set<std::string> files() const;

@@ -223,7 +223,7 @@ TEST_F(ScreenshotWithoutDisplay, InterruptsEndItAndTheDisplayItStarted)
         std::function<bool(pid_t)> reached;
         bool serverRuns; // by then, for certain
     } moments[] = {
-        {"once the temporary PNG exists", [&](pid_t) { return temporaryFileOf("out.png"); }, false},
+        {"once the temporary PNG exists", [&](pid_t pid) { return writingOutput(pid, "out.png"); }, false},
         {"once Xvfb runs", [](pid_t pid) { return xServerIn(pid) != 0; }, true},
         {"once connected to the display", [](pid_t pid) { return !socketsOf(pid).empty(); }, true},
         {"once the window is open", [&](pid_t) { return windows->any(); }, true},
@@ -323,7 +323,8 @@ TEST_F(ScreenshotWithoutDisplay, AFailureEndsTheDisplayItStarted)
 // Killed outright (SIGKILL, or a crash) at any moment after its server
 // started, the command cannot clean up, but the server ends by itself: it
 // gets SIGTERM when the command dies, also before the command connected to
-// it, and ends as usual, its socket removed. (The temporary PNG stays.)
+// it, and ends as usual, its socket removed. (A named temporary PNG, where
+// the file system makes no unnamed file, stays.)
 TEST_F(ScreenshotWithoutDisplay, TheDisplayOfAKilledScreenshotEndsByItself)
 {
     const struct

@@ -121,7 +121,8 @@ TEST_F(InterruptCleanupDeathTest, AnotherThreadsInterruptWaitsWhileTheMainThread
 // exit() removes the noted files and ends the noted children. While a
 // command runs, any exit() ends with status 1 and says so, naming the
 // command and its plug-in library; outside one, exit(0) with something
-// still noted, before the work is done, does, and other statuses stay.
+// still noted (a file without a name too), before the work is done, does,
+// and other statuses stay.
 TEST_F(InterruptCleanupDeathTest, AnExitBeforeTheWorkIsDoneIsAFailure)
 {
     enum Command
@@ -137,6 +138,7 @@ TEST_F(InterruptCleanupDeathTest, AnExitBeforeTheWorkIsDoneIsAFailure)
         Command command;
         int status, expected;
         const char* message;
+        bool unnamedFile = false;
     } cases[] = {
         {"exit(0), a file noted", true, false, kNone, 0, 1,
          "^[^\n ]*: exit\\(0\\) was called before the command finished\n$"},
@@ -148,6 +150,8 @@ TEST_F(InterruptCleanupDeathTest, AnExitBeforeTheWorkIsDoneIsAFailure)
          "^[^\n ]* render: exit\\(3\\) was called while running the plug-in library /p/x.aaxdll, before "
          "the command finished\n$"},
         {"exit(0) once the command ended", false, false, kEnded, 0, 0, "^$"},
+        {"exit(0), a file without a name noted", false, false, kNone, 0, 1,
+         "^[^\n ]*: exit\\(0\\) was called before the command finished\n$", true},
     };
     for (const auto& c : cases)
     {
@@ -160,6 +164,11 @@ TEST_F(InterruptCleanupDeathTest, AnExitBeforeTheWorkIsDoneIsAFailure)
                     noteFile();
                 if (c.child)
                     startNotedChild();
+                if (c.unnamedFile)
+                {
+                    const InterruptCleanup::InterruptsDeferred deferred;
+                    InterruptCleanup::addFile("");
+                }
                 std::optional<InterruptCleanup::CommandRunning> command;
                 if (c.command != kNone)
                 {

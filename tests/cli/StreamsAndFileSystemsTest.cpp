@@ -1,0 +1,586 @@
+// What the writers of WAV streams leave in them, read through a pipe and
+// saved; "-" on the command line; and the temporary files of a render on
+// file systems with and without unnamed files (O_TMPFILE), which a library
+// preloaded into corvale-host stands for.
+
+#include "CommandLineFixture.h"
+
+#include "WavFile.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <thread>
+#include <utility>
+
+using namespace corvale::host;
+
+namespace
+{
+constexpr int kRate = 48000;
+
+// A little-endian field.
+std::string le(uint64_t value, int bytes)
+{
+    std::string field;
+    for (int i = 0; i < bytes; ++i)
+        field += static_cast<char>(value >> 8 * i & 0xFF);
+    return field;
+}
+
+// A RIFF chunk, with its pad byte after a body of odd size.
+std::string chunk(const std::string& id, const std::string& body)
+{
+    return id + le(body.size(), 4) + body + std::string(body.size() % 2, '\0');
+}
+
+// A fmt chunk's body: the encoding's tag, then what every WAV file gives,
+// then `more`.
+std::string fmtBody(uint16_t tag, int channels, int bits, const std::string& more = "")
+{
+    const int frameBytes = channels * bits / 8;
+    return le(tag, 2) + le(channels, 2) + le(kRate, 4) + le(kRate * frameBytes, 4) + le(frameBytes, 2) +
+           le(bits, 2) + more;
+}
+
+// An extensible fmt chunk's body (WAVE_FORMAT_EXTENSIBLE), of PCM (tag 1)
+// or floats (tag 3) for the channels' usual speakers.
+std::string extensibleFmtBody(int channels, int bits, uint16_t tag)
+{
+    return fmtBody(0xFFFE, channels, bits,
+                   le(22, 2) + le(bits, 2) + le(channels == 1 ? 0x4 : 0x3, 4) + le(tag, 4) +
+                       std::string("\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 12));
+}
+
+int bitsOf(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_16:
+        return 16;
+    case SF_FORMAT_PCM_24:
+        return 24;
+    default:
+        return 32;
+    }
+}
+
+// A WAV file: its RIFF size, then its chunks up to the data chunk's header,
+// whose size follows, then the audio.
+std::string wavFile(uint32_t riffSize, const std::string& chunks, uint32_t dataSize, const std::string& audio)
+{
+    return "RIFF" + le(riffSize, 4) + "WAVE" + chunks + "data" + le(dataSize, 4) + audio;
+}
+
+// The RIFF size of a whole file whose data chunk has the size it says.
+uint32_t riffSizeOf(const std::string& chunks, uint32_t dataSize)
+{
+    return static_cast<uint32_t>(4 + chunks.size() + 8 + dataSize + dataSize % 2);
+}
+
+// What each writer writes to a pipe, as experiments with them show; `audio`
+// is the samples' bytes.
+using Writer = std::string (*)(int channels, int format, const std::string& audio);
+
+// sox: a data size of 0x7FFFF000 cut down to whole frames and a RIFF size
+// to match; an extensible header beyond 16 bits and a plain one with a fact
+// chunk for floats.
+std::string soxStream(int channels, int format, const std::string& audio)
+{
+    const int bits = bitsOf(format), frameBytes = channels * bits / 8;
+    const uint32_t size = 0x7FFFF000 / frameBytes * frameBytes;
+    const std::string fact = chunk("fact", le(size / frameBytes, 4));
+    const std::string chunks = isFloatFormat(format)
+                                   ? chunk("fmt ", fmtBody(3, channels, bits, le(0, 2))) + fact
+                               : bits > 16 ? chunk("fmt ", extensibleFmtBody(channels, bits, 1)) + fact
+                                           : chunk("fmt ", fmtBody(1, channels, bits));
+    return wavFile(riffSizeOf(chunks, size), chunks, size, audio);
+}
+
+// ffmpeg: both sizes 0xFFFFFFFF, an extensible header beyond 16 bits, and
+// its name in an INFO list before the audio.
+std::string ffmpegStream(int channels, int format, const std::string& audio)
+{
+    const int bits = bitsOf(format);
+    const std::string fmt = bits > 16 ? extensibleFmtBody(channels, bits, isFloatFormat(format) ? 3 : 1)
+                                      : fmtBody(1, channels, bits);
+    const std::string chunks =
+        chunk("fmt ", fmt) + chunk("LIST", "INFO" + chunk("ISFT", std::string("Lavf59.27.100\0", 14)));
+    return wavFile(0xFFFFFFFF, chunks, 0xFFFFFFFF, audio);
+}
+
+// libsndfile, which writes no WAV file to a pipe, leaves a file it has not
+// finished with a RIFF size of 8 and a data size of 0, its fact and PEAK
+// chunks empty.
+std::string libsndfileUnfinished(int channels, int format, const std::string& audio)
+{
+    const std::string chunks = chunk("fmt ", extensibleFmtBody(channels, bitsOf(format), 3)) +
+                               chunk("fact", le(0, 4)) +
+                               chunk("PEAK", le(1, 4) + le(0, 4) + std::string(8 * channels, '\0'));
+    return wavFile(8, chunks, 0, audio);
+}
+
+// Python's wave module: the sizes of the frames written at once (or of
+// those it was told of).
+std::string pythonWave(int channels, int format, const std::string& audio)
+{
+    const std::string chunks = chunk("fmt ", fmtBody(1, channels, bitsOf(format)));
+    const auto size = static_cast<uint32_t>(audio.size());
+    return wavFile(riffSizeOf(chunks, size), chunks, size, audio);
+}
+
+// A pipe that a thread fills and then closes, as `cat FILE |` feeds a
+// command; its read end is the command's standard input.
+class Feeder
+{
+public:
+    explicit Feeder(std::string bytes)
+    {
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        // Clear of the standard descriptors, which a child's own replace.
+        mRead = fcntl(ends[0], F_DUPFD_CLOEXEC, 3);
+        ::close(ends[0]);
+        mThread = std::thread(
+            [bytes = std::move(bytes), fd = ends[1]]
+            {
+                // A command that stops reading ends the feed (EPIPE), not the tests.
+                sigset_t brokenPipe;
+                sigemptyset(&brokenPipe);
+                sigaddset(&brokenPipe, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+                for (size_t done = 0; done < bytes.size();)
+                {
+                    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        break;
+                    done += static_cast<size_t>(n);
+                }
+                ::close(fd);
+            });
+    }
+    ~Feeder()
+    {
+        closeReadEnd();
+        mThread.join();
+    }
+    Feeder(const Feeder&) = delete;
+    Feeder& operator=(const Feeder&) = delete;
+
+    int readEnd() const { return mRead; }
+    // Once the command has it: a command that ends unread then ends the feed.
+    void closeReadEnd()
+    {
+        if (mRead >= 0)
+            ::close(std::exchange(mRead, -1));
+    }
+
+private:
+    int mRead = -1;
+    std::thread mThread;
+};
+
+// As a file system without unnamed files: corvale-host with a library
+// preloaded that refuses O_TMPFILE. (ASan's runtime, which wants to come
+// first, lets it.)
+Inherited withoutUnnamedFiles()
+{
+    Inherited inherited;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    inherited.environment = {std::string("LD_PRELOAD=") + CORVALE_NO_UNNAMED_FILES,
+                             "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string()) +
+                                 "verify_asan_link_order=0"};
+    return inherited;
+}
+
+// Where a child's descriptors lead ("/proc/PID/fd/N" read as links).
+std::vector<std::string> openFilesOf(pid_t pid)
+{
+    std::vector<std::string> targets;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        if (const fs::path target = fs::read_symlink(entry.path(), error); !error)
+            targets.push_back(target.string());
+    return targets;
+}
+} // namespace
+
+class StreamedInput : public CommandLine
+{
+protected:
+    // How a render gets its input.
+    enum class Way
+    {
+        PipedAsDash,     // cat FILE | corvale-host render PLUGIN - OUT
+        PipedAsDevStdin, // cat FILE | corvale-host render PLUGIN /dev/stdin OUT
+        Saved,           // corvale-host render PLUGIN FILE OUT
+    };
+    static constexpr Way kWays[] = {Way::PipedAsDash, Way::PipedAsDevStdin, Way::Saved};
+    static const char* wayText(Way way)
+    {
+        return way == Way::PipedAsDash       ? "piped as -"
+               : way == Way::PipedAsDevStdin ? "piped as /dev/stdin"
+                                             : "saved";
+    }
+
+    // Renders the bytes, bypassed, to out.wav.
+    Result render(Way way, const std::string& bytes) const
+    {
+        if (way == Way::Saved)
+        {
+            writeText(path("in.wav"), bytes);
+            return run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+        }
+        Feeder feeder(bytes);
+        Inherited inherited;
+        inherited.standardInput = feeder.readEnd();
+        const pid_t pid = start(
+            {"render", kPlugin, way == Way::PipedAsDash ? "-" : "/dev/stdin", path("out.wav"), "--bypass"},
+            inherited);
+        feeder.closeReadEnd();
+        return finish(pid);
+    }
+};
+
+// What sox, ffmpeg, libsndfile and Python's wave module leave in a stream
+// renders, through a pipe and saved to a file: sox's data size 0x7FFFF000
+// (cut down to whole frames: 0x7FFFEFFF for 3-byte frames, an odd size) and
+// ffmpeg's 0xFFFFFFFF say "unknown", as does libsndfile's 0 before the
+// audio. Other data sizes past what the file holds are refused as truncated.
+TEST_F(StreamedInput, EveryWritersStreamRendersThroughAPipeAndSaved)
+{
+    const struct
+    {
+        const char* what;
+        Writer writer;
+        int channels, format, frames;
+    } writers[] = {
+        {"sox, 16-bit stereo", soxStream, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1000},
+        {"sox, 24-bit mono", soxStream, 1, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 1001},
+        {"sox, 24-bit stereo", soxStream, 2, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 1000},
+        {"sox, 32-bit float stereo", soxStream, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1000},
+        {"ffmpeg, 16-bit stereo", ffmpegStream, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1000},
+        {"ffmpeg, 32-bit float stereo", ffmpegStream, 2, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 1000},
+        {"libsndfile unfinished, 32-bit float stereo", libsndfileUnfinished, 2,
+         SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 1000},
+        {"Python's wave, 16-bit stereo", pythonWave, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1000},
+    };
+    for (const auto& w : writers)
+    {
+        // The samples as libsndfile writes them, and their bytes.
+        RawWav input;
+        input.info.format = w.format;
+        input.info.channels = w.channels;
+        input.info.samplerate = kRate;
+        input.samples = rawNoise(w.format, static_cast<size_t>(w.channels * w.frames), 5);
+        writeRaw(path("truth.wav"), input);
+        input = readRaw(path("truth.wav"));
+        const std::string truth = readText(path("truth.wav"));
+        const size_t data = dataChunkAt(truth);
+        const std::string audio = truth.substr(data + 8, fieldAt(truth, data + 4));
+        const std::string bytes = w.writer(w.channels, w.format, audio);
+        for (const Way way : kWays)
+        {
+            const std::string what = std::string(w.what) + ", " + wayText(way);
+            fs::remove(path("out.wav"));
+            const Result result = render(way, bytes);
+            ASSERT_EQ(result.status, 0) << what << "\n" << result.err;
+            const RawWav rendered = readRaw(path("out.wav"));
+            EXPECT_EQ(rendered.info.format, w.format) << what;
+            EXPECT_EQ(rendered.info.frames, w.frames) << what;
+            EXPECT_EQ(rendered.samples, input.samples) << what;
+        }
+    }
+
+    RawWav input;
+    input.info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    input.info.channels = 2;
+    input.info.samplerate = kRate;
+    input.samples = rawNoise(input.info.format, 2000, 6);
+    writeRaw(path("truth.wav"), input);
+    const std::string truth = readText(path("truth.wav"));
+    const size_t data = dataChunkAt(truth);
+    const std::string chunks = truth.substr(12, data - 12), audio = truth.substr(data + 8);
+    const uint32_t told = 4 * 1500; // Python's wave, told of more frames than it wrote
+    for (const uint32_t size : {0x7FFFF001u, 0x7FFFEFFCu, 0x80000000u, told})
+        for (const Way way : kWays)
+        {
+            const std::string what = std::to_string(size) + ", " + wayText(way);
+            const Result result = render(way, wavFile(riffSizeOf(chunks, size), chunks, size, audio));
+            EXPECT_EQ(result.status, 1) << what;
+            EXPECT_NE(result.err.find(": truncated WAV file: its data chunk claims " + std::to_string(size) +
+                                      " bytes, the file holds " + std::to_string(audio.size()) + "\n"),
+                      std::string::npos)
+                << what << "\n"
+                << result.err;
+        }
+}
+
+// sox's size of a stream is also "unknown" where the stream ran longer
+// (sparse files, whose audio takes no disk): the audio reaches to the end
+// when no chunk follows the size, and a data chunk that can hold no more
+// is refused. A data chunk of just that size, alone or followed by chunks,
+// is read as it says.
+TEST_F(StreamedInput, SoxsSizeOfAStreamThatRanLongerReachesToTheEnd)
+{
+    const uint32_t sox = 0x7FFFF000;
+    const std::string chunks = chunk("fmt ", fmtBody(1, 2, 16));
+    const std::string tags = chunk("LIST", "INFO" + chunk("INAM", std::string("Take 3\0", 7)));
+    const struct
+    {
+        const char* what;
+        uint64_t audioBytes;
+        std::string after;
+        int64_t frames; // -1: refused
+    } cases[] = {
+        {"4000 bytes longer", uint64_t{sox} + 4000, "", (int64_t{sox} + 4000) / 4},
+        {"past what a data chunk holds", 0x100000000ull, "", -1},
+        {"all there is", sox, "", sox / 4},
+        {"followed by tags", sox, tags, sox / 4},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string header = wavFile(riffSizeOf(chunks, sox), chunks, sox, "");
+        writeText(path("in.wav"), header);
+        fs::resize_file(path("in.wav"), header.size() + c.audioBytes);
+        if (!c.after.empty())
+        {
+            std::ofstream(path("in.wav"), std::ios::binary | std::ios::in | std::ios::ate) << c.after;
+        }
+        if (c.frames < 0)
+        {
+            EXPECT_THROW(WavReader reader(path("in.wav")), std::runtime_error) << c.what;
+            continue;
+        }
+        const WavReader reader(path("in.wav"));
+        EXPECT_EQ(reader.info().frames, c.frames) << c.what;
+        EXPECT_EQ(reader.info().tags.size(), c.after.empty() ? 0u : 1u) << c.what;
+    }
+}
+
+// "-" as the input reads standard input, a pipe or a file; as the output
+// or the --save file, and as screenshot's PNG, it is refused at once, as a
+// bad command line is, before anything is read. The checks that keep an
+// output from replacing the input take "-" as standard input: a file named
+// "-" is a file like any other, and standard input read from the output is
+// refused.
+TEST_F(StreamedInput, DashIsStandardInputAndNoOutput)
+{
+    writeAudio(path("in.wav"), noise(2, 1000, 4), kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string bytes = readText(path("in.wav"));
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+
+    // Standard input a file.
+    const int in = ::open("in.wav", O_RDONLY | O_CLOEXEC);
+    Inherited fromFile;
+    fromFile.standardInput = in;
+    Result result = run({"render", kPlugin, "-", "out.wav", "--bypass"}, fromFile);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readAudio("out.wav").audio, readAudio("in.wav").audio);
+    ::close(in);
+
+    // A file named "-" and standard input, which the checks tell apart.
+    writeText("-", "old");
+    Feeder feeder(bytes);
+    Inherited piped;
+    piped.standardInput = feeder.readEnd();
+    const pid_t pid = start({"render", kPlugin, "-", "./-", "--bypass"}, piped);
+    feeder.closeReadEnd();
+    result = finish(pid);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readAudio("./-").audio, readAudio("in.wav").audio); // sf_open reads "-" as standard input
+    result = run({"render", kPlugin, "./-", "out.wav", "--bypass"});
+    EXPECT_EQ(result.status, 0) << result.err;
+
+    const int out = ::open("out.wav", O_RDONLY | O_CLOEXEC);
+    Inherited fromOutput;
+    fromOutput.standardInput = out;
+    const std::string rendered = readText("out.wav");
+    result = run({"render", kPlugin, "-", "out.wav"}, fromOutput);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "corvale-host render: the output out.wav is the same file as the input - (standard input)\n");
+    EXPECT_EQ(readText("out.wav"), rendered);
+    ::close(out);
+
+    const std::string writesFiles = "\": the command writes files, not standard output\n";
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string err;
+    } refused[] = {
+        {{"render", kPlugin, "in.wav", "-"},
+         "corvale-host render: name a file for the output in place of \"-" + writesFiles},
+        {{"render", kPlugin, "-", "-"},
+         "corvale-host render: name a file for the output in place of \"-" + writesFiles},
+        {{"render", kPlugin, "-", "new.wav", "--save", "-"},
+         "corvale-host render: name a file for --save in place of \"-" + writesFiles},
+        {{"screenshot", kPlugin, "-"},
+         "corvale-host screenshot: name a file for the PNG in place of \"-" + writesFiles},
+    };
+    fs::remove("-");
+    const std::set<std::string> before = files();
+    for (const auto& c : refused)
+    {
+        const std::string what = ::testing::PrintToString(c.args);
+        // What it reads is a pipe that the test holds open, whose bytes stay.
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        ASSERT_EQ(::write(ends[1], "RIFF", 4), 4);
+        Inherited inherited;
+        inherited.standardInput = fcntl(ends[0], F_DUPFD_CLOEXEC, 3);
+        inherited.noDisplay = true;
+        result = run(c.args, inherited);
+        EXPECT_EQ(result.status, 2) << what;
+        EXPECT_EQ(result.err, c.err) << what;
+        char left[8] = {};
+        EXPECT_EQ(::read(inherited.standardInput, left, sizeof left), 4) << what;
+        EXPECT_EQ(files(), before) << what;
+        for (const int fd : {ends[0], ends[1], inherited.standardInput})
+            ::close(fd);
+    }
+    fs::current_path(previous);
+}
+
+class UnnamedFiles : public CommandLine
+{
+protected:
+    void SetUp() override
+    {
+        CommandLine::SetUp();
+        fs::create_directory(path("spool"));
+    }
+
+    // corvale-host with or without unnamed files, keeping a stream in the
+    // folder "spool", reading the input `in` from a pipe ("-") or a file.
+    pid_t startRender(bool unnamed, const std::string& in, std::optional<Feeder>& feeder,
+                      const std::vector<std::string>& more = {}) const
+    {
+        Inherited inherited = unnamed ? Inherited() : withoutUnnamedFiles();
+        inherited.environment.push_back("TMPDIR=" + path("spool"));
+        std::vector<std::string> args{"render", kPlugin, feeder ? "-" : in, path("out.wav")};
+        args.insert(args.end(), more.begin(), more.end());
+        if (feeder)
+            inherited.standardInput = feeder->readEnd();
+        const pid_t pid = start(args, inherited);
+        if (feeder)
+            feeder->closeReadEnd();
+        return pid;
+    }
+};
+
+// Where the file system makes unnamed files and where it does not, a render
+// through a pipe or from a file, to a new output or in place of one, comes
+// out whole with the permission bits of the file it replaced, and leaves no
+// temporary file in the output's folder or where it kept the stream.
+TEST_F(UnnamedFiles, ARenderLeavesNoTemporaryFileWithOrWithoutThem)
+{
+    RawWav input;
+    input.info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    input.info.channels = 2;
+    input.info.samplerate = kRate;
+    input.samples = rawNoise(input.info.format, 2 * 3000, 7);
+    input.tags = kTags;
+    writeRaw(path("in.wav"), input);
+    input = readRaw(path("in.wav"));
+    const std::string bytes = readText(path("in.wav"));
+    const mode_t mask = umask(0);
+    umask(mask);
+    const auto asNew = static_cast<fs::perms>(0666 & ~mask);
+    for (const bool unnamed : {true, false})
+        for (const bool piped : {true, false})
+            for (const bool replacing : {true, false})
+            {
+                const std::string what = std::string(unnamed ? "unnamed files" : "no unnamed files") +
+                                         (piped ? ", piped" : ", from a file") +
+                                         (replacing ? ", replacing" : ", new");
+                fs::remove(path("out.wav"));
+                fs::remove(path("s.state"));
+                if (replacing)
+                {
+                    writeText(path("out.wav"), "old");
+                    writeText(path("s.state"), "old");
+                    fs::permissions(path("out.wav"), fs::perms::owner_read | fs::perms::owner_write);
+                }
+                std::optional<Feeder> feeder;
+                if (piped)
+                    feeder.emplace(bytes);
+                const Result result = finish(
+                    startRender(unnamed, path("in.wav"), feeder, {"--bypass", "--save", path("s.state")}));
+                ASSERT_EQ(result.status, 0) << what << "\n" << result.err;
+                const RawWav rendered = readRaw(path("out.wav"));
+                EXPECT_EQ(rendered.samples, input.samples) << what;
+                EXPECT_EQ(rendered.tags, input.tags) << what;
+                EXPECT_EQ(readText(path("s.state")).compare(0, 4, "CRVS"), 0) << what;
+                EXPECT_EQ(fs::status(path("out.wav")).permissions() & fs::perms::all,
+                          replacing ? fs::perms::owner_read | fs::perms::owner_write : asNew)
+                    << what;
+                EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "out.wav", "s.state", "spool"})) << what;
+                EXPECT_TRUE(fs::is_empty(path("spool"))) << what;
+            }
+}
+
+// Killed outright (SIGKILL, as the out-of-memory killer kills) in the midst
+// of a render, the command leaves nothing where the file system makes
+// unnamed files; where it does not, only the named output file it was
+// writing ("out.wav.tmp-XXXXXX"). A stream is kept in a file without a name
+// either way: unnamed, or named and removed at once.
+TEST_F(UnnamedFiles, AKilledRenderLeavesNoTemporaryFileWhereTheyAreMade)
+{
+    // One frame a block makes the render last long enough to be stopped.
+    writeAudio(path("in.wav"), noise(2, 96000 * 2, 2), 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string bytes = readText(path("in.wav"));
+    for (const bool unnamed : {true, false})
+        for (const bool piped : {true, false})
+        {
+            const std::string what = std::string(unnamed ? "unnamed files" : "no unnamed files") +
+                                     (piped ? ", piped" : ", from a file");
+            writeText(path("out.wav"), "precious");
+            const std::set<std::string> before = files();
+            std::optional<Feeder> feeder;
+            if (piped)
+                feeder.emplace(bytes);
+            const pid_t pid = startRender(unnamed, path("in.wav"), feeder, {"--block", "1"});
+            ASSERT_TRUE(stopWhileRendering(pid, "out.wav"))
+                << what << ": the render ended before it was stopped";
+            EXPECT_EQ(temporaryFileOf("out.wav"), !unnamed) << what;
+            if (piped)
+            {
+                const std::string kept = path("spool") + (unnamed ? "/#" : "/corvale-host-stream-");
+                const auto open = openFilesOf(pid);
+                EXPECT_TRUE(std::any_of(open.begin(), open.end(),
+                                        [&](const std::string& target) {
+                                            return target.rfind(kept, 0) == 0 &&
+                                                   target.find(" (deleted)") != std::string::npos;
+                                        }))
+                    << what << ": " << ::testing::PrintToString(open);
+            }
+            kill(pid, SIGKILL);
+            EXPECT_EQ(finishWithin(pid, std::chrono::seconds(10), "after SIGKILL").status, 128 + SIGKILL)
+                << what;
+            std::set<std::string> left = files();
+            size_t temporary = 0;
+            for (const auto& name : files())
+                if (name.rfind("out.wav.tmp-", 0) == 0)
+                {
+                    ++temporary;
+                    left.erase(name);
+                    fs::remove(path(name));
+                }
+            EXPECT_EQ(temporary, unnamed ? 0u : 1u) << what;
+            EXPECT_EQ(left, before) << what;
+            EXPECT_EQ(readText(path("out.wav")), "precious") << what;
+            EXPECT_TRUE(fs::is_empty(path("spool"))) << what;
+        }
+}
