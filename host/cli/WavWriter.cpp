@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvale::host
@@ -107,16 +108,18 @@ void WavWriter::write(const float* const* channels, int32_t frames)
             {
                 const size_t at = static_cast<size_t>(i * mInfo.channels + c);
                 const float x = channels[c][done + i];
+                const bool finite = std::isfinite(x);
+                mNonFinite += finite ? 0 : 1;
                 if (floats)
                 {
-                    floatSamples[at] = x;
+                    floatSamples[at] = finite ? x : 0.0f;
                     continue;
                 }
-                double step = std::nearbyint(static_cast<double>(x) * scale);
-                if (!(step >= -scale && step <= topAsRead)) // NaN clips to zero
+                double step = finite ? std::nearbyint(static_cast<double>(x) * scale) : 0.0;
+                if (!(step >= -scale && step <= topAsRead))
                 {
                     ++mClipped;
-                    step = std::isnan(step) ? 0.0 : step < 0.0 ? -scale : top;
+                    step = step < 0.0 ? -scale : top;
                 }
                 step = std::min(step, top);
                 intSamples[at] = static_cast<int>(static_cast<int64_t>(step) * (int64_t{1} << mShift));
@@ -162,6 +165,37 @@ void WavWriter::close()
     mFd = -1;
     if (fd >= 0 && ::close(fd) != 0)
         throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(errno));
+}
+
+void checkWrittenWav(int fd, const std::string& path)
+{
+    const auto fail = [&path](const std::string& reason)
+    { return std::runtime_error("cannot write " + path + ": " + reason); };
+    struct stat status
+    {
+    };
+    if (fstat(fd, &status) != 0)
+        throw fail(std::strerror(errno));
+    const auto length = static_cast<uint64_t>(status.st_size);
+    unsigned char header[12]; // "RIFF" or "RIFX", its size and "WAVE"
+    int error = 0;
+    if (readFully(fd, header, sizeof header, 0, &error) != sizeof header)
+        throw fail(error != 0
+                       ? std::strerror(error)
+                       : "it came out " + std::to_string(length) + " bytes long, too short for a WAV file");
+    const bool bigEndian = std::memcmp(header, "RIFX", 4) == 0;
+    ChunkWalker chunks(fd, sizeof header, length, bigEndian);
+    uint64_t padsMissing = 0;
+    while (const auto chunk = chunks.next())
+        padsMissing += chunk->padMissing ? 1 : 0;
+    const uint64_t chunksEnd = chunks.position() + padsMissing;
+    if (chunksEnd != length)
+        throw fail("it came out " + std::to_string(length) + " bytes long, where its chunks take " +
+                   std::to_string(chunksEnd));
+    const uint64_t riffEnd = uint64_t{size32(header + 4, bigEndian)} + 8;
+    if (riffEnd != length)
+        throw fail("it came out " + std::to_string(length) + " bytes long, where its RIFF header says " +
+                   std::to_string(riffEnd));
 }
 
 } // namespace corvale::host
