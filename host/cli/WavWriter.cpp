@@ -100,30 +100,44 @@ void WavWriter::write(const float* const* channels, int32_t frames)
     const double topAsRead = mShift == 0 ? scale : top;
     if (frames > mMaxFrames - mWritten)
         throw tooLargeError(mPath, mWritten + frames, mMaxFrames);
+    // Each of the `count` frames from `done` on, converted, into `to`.
+    const auto interleave = [&](int32_t done, int32_t count, auto* to, auto convert)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t c = 0; c < mInfo.channels; ++c)
+                to[static_cast<size_t>(i * mInfo.channels + c)] = convert(channels[c][done + i]);
+    };
     for (int32_t done = 0; done < frames;)
     {
         const int32_t count = std::min(frames - done, kScratchFrames);
-        for (int32_t i = 0; i < count; ++i)
-            for (int32_t c = 0; c < mInfo.channels; ++c)
-            {
-                const size_t at = static_cast<size_t>(i * mInfo.channels + c);
-                const float x = channels[c][done + i];
-                const bool finite = std::isfinite(x);
-                mNonFinite += finite ? 0 : 1;
-                if (floats)
-                {
-                    floatSamples[at] = finite ? x : 0.0f;
-                    continue;
-                }
-                double step = finite ? std::nearbyint(static_cast<double>(x) * scale) : 0.0;
-                if (!(step >= -scale && step <= topAsRead))
-                {
-                    ++mClipped;
-                    step = step < 0.0 ? -scale : top;
-                }
-                step = std::min(step, top);
-                intSamples[at] = static_cast<int>(static_cast<int64_t>(step) * (int64_t{1} << mShift));
-            }
+        int64_t nonFinite = 0;
+        if (floats)
+            interleave(done, count, floatSamples.data(),
+                       [&](float x)
+                       {
+                           const bool finite = std::isfinite(x);
+                           nonFinite += finite ? 0 : 1;
+                           return finite ? x : 0.0f;
+                       });
+        else
+            interleave(done, count, intSamples.data(),
+                       [&](float x)
+                       {
+                           if (!std::isfinite(x))
+                           {
+                               ++nonFinite;
+                               return 0;
+                           }
+                           double step = std::nearbyint(static_cast<double>(x) * scale);
+                           if (!(step >= -scale && step <= topAsRead))
+                           {
+                               ++mClipped;
+                               step = step < 0.0 ? -scale : top;
+                           }
+                           step = std::min(step, top);
+                           return static_cast<int>(static_cast<int64_t>(step) * (int64_t{1} << mShift));
+                       });
+        mNonFinite += nonFinite;
         const sf_count_t written = floats ? sf_writef_float(mFile, floatSamples.data(), count)
                                           : sf_writef_int(mFile, intSamples.data(), count);
         if (written != count)
