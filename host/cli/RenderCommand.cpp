@@ -198,6 +198,15 @@ private:
     int mPercent = -1;
 };
 
+// "corvale-host render: COUNT WHAT" on standard error, with `one` or `many`
+// as WHAT, unless the count is 0.
+void sayCount(int64_t count, const std::string& one, const std::string& many)
+{
+    if (count > 0)
+        std::fprintf(stderr, "corvale-host render: %lld %s\n", static_cast<long long>(count),
+                     (count == 1 ? one : many).c_str());
+}
+
 // Refuses, before anything is read, outputs that would replace a file the
 // command reads or the other output, or that cannot be files. --load and
 // --save may name one file: it is read first and written at the end. The
@@ -299,6 +308,7 @@ int render(const std::vector<std::string>& args)
             break;
     }
     output.close();
+    checkWrittenWav(outputFile.fd(), parsed.output);
     if (done != info.frames)
         throw std::runtime_error(parsed.input + ": " + std::to_string(done) + " of " +
                                  std::to_string(info.frames) + " frames could be read");
@@ -311,14 +321,18 @@ int render(const std::vector<std::string>& args)
     if (stateFile)
         results.push_back(&*stateFile);
     moveIntoPlace(results);
-    if (const int64_t clipped = output.clippedSamples(); clipped > 0)
-        std::fprintf(stderr, "corvale-host render: %lld %s clipped to the range of %s\n",
-                     static_cast<long long>(clipped), clipped == 1 ? "sample" : "samples",
-                     wavSampleFormatText(info.format));
-    if (const int64_t nonFinite = input.nonFiniteSamples(); nonFinite > 0)
-        std::fprintf(stderr, "corvale-host render: %lld %s NaN or infinite\n",
-                     static_cast<long long>(nonFinite),
-                     nonFinite == 1 ? "sample of the input was" : "samples of the input were");
+    const std::string range = std::string(" clipped to the range of ") + wavSampleFormatText(info.format);
+    sayCount(output.clippedSamples(), "sample" + range, "samples" + range);
+    sayCount(output.nonFiniteSamples(), "sample of the output was NaN or infinite and was written as 0",
+             "samples of the output were NaN or infinite and were written as 0");
+    sayCount(input.nonFiniteSamples(), "sample of the input was NaN or infinite",
+             "samples of the input were NaN or infinite");
+    sayCount(input.beyondFloatSamples(),
+             "sample of the input was beyond the 32-bit float range and was read as infinite",
+             "samples of the input were beyond the 32-bit float range and were read as infinite");
+    sayCount(input.partialFrameBytes(),
+             "byte at the end of the input's data chunk (part of a frame) was left out",
+             "bytes at the end of the input's data chunk (part of a frame) were left out");
     return 0;
 }
 } // namespace

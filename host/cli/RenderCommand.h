@@ -15,7 +15,10 @@ struct CommandOption;
 // sample format and byte order, with its header's kind (but an extensible
 // RIFX file comes out with a plain header, see WavWriter), channel map and
 // tags. It says on standard error how many samples were clipped on the way
-// out and how many input samples were NaN or infinite.
+// out, how many samples the plug-in gave back NaN or infinite (written as 0),
+// how many input samples were NaN or infinite or beyond the 32-bit float
+// range, and how many bytes of a partial frame ended the input's audio.
+// The written file is checked whole before it is moved into place.
 // --load restores a state file's chunks before --set and --bypass apply,
 // which apply in their order on the command line;
 // --save writes the instance's chunks after rendering. Outputs that would

@@ -10,7 +10,10 @@
 // rounding to the nearest step and clipping to the format's range. Up to 24
 // bits and for 32-bit float this is exact, so a file read and written
 // unchanged keeps its samples; 32-bit PCM and 64-bit float samples are
-// rounded to the nearest 32-bit float on the way in.
+// rounded to the nearest 32-bit float on the way in (a 64-bit sample beyond
+// the 32-bit range to an infinity). A sample that is NaN or infinite is
+// written as 0, in every format. Bytes that end a data chunk in part of a
+// frame are not read.
 //
 // The text tags are read from the file's LIST/INFO chunks by the reader
 // itself (a stream is first kept whole in a file and read as one), not by

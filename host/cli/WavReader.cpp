@@ -86,6 +86,15 @@ WavReader::WavReader(const std::string& path) : mPath(path)
                                      " channels; only mono and stereo are supported");
         mInfo.bigEndian = (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
         checkDataChunk(layout, path);
+        if (layout.hasData)
+        {
+            // libsndfile reads the whole frames of the data chunk's audio.
+            const uint64_t audioBytes =
+                layout.dataToEnd ? layout.fileSize - layout.dataAt - 8 : uint64_t{layout.dataSize};
+            const auto frameBytes =
+                static_cast<uint64_t>(encoding->bytes) * static_cast<uint64_t>(info.channels);
+            mPartialFrameBytes = static_cast<int64_t>(audioBytes % frameBytes);
+        }
         mInfo.format = encoding->format;
         mInfo.extensible = major == SF_FORMAT_WAVEX;
         if (mInfo.extensible)
@@ -123,32 +132,52 @@ WavReader::~WavReader()
 
 int32_t WavReader::read(float* const* channels, int32_t frames)
 {
-    const bool floats = isFloat(mInfo.format);
+    const WavSampleFormat format = mInfo.format;
     int32_t done = 0;
+    std::array<double, kScratchFrames * kMaxWavChannels> doubleSamples;
     std::array<float, kScratchFrames * kMaxWavChannels> floatSamples;
     std::array<int, kScratchFrames * kMaxWavChannels> intSamples;
+    // Each sample of the `got` frames just read, converted, to its channel.
+    const auto deinterleave = [&](sf_count_t got, auto convert)
+    {
+        for (sf_count_t i = 0; i < got; ++i)
+            for (int32_t c = 0; c < mInfo.channels; ++c)
+                channels[c][done + i] = convert(static_cast<size_t>(i * mInfo.channels + c));
+    };
+    const double scale = 1.0 / static_cast<double>(int64_t{1} << (31 - mShift));
     while (done < frames)
     {
         const int32_t want = std::min(frames - done, kScratchFrames);
-        const sf_count_t got = floats ? sf_readf_float(mFile, floatSamples.data(), want)
-                                      : sf_readf_int(mFile, intSamples.data(), want);
+        const sf_count_t got = format == WavSampleFormat::Float64
+                                   ? sf_readf_double(mFile, doubleSamples.data(), want)
+                               : isFloat(format) ? sf_readf_float(mFile, floatSamples.data(), want)
+                                                 : sf_readf_int(mFile, intSamples.data(), want);
         if (sf_error(mFile) != SF_ERR_NO_ERROR)
             throw std::runtime_error(mPath + ": read error: " + sf_strerror(mFile));
         if (mSource != nullptr && mSource->error != 0)
             throw std::runtime_error(mPath + ": read error: " + std::strerror(mSource->error));
-        const double scale = 1.0 / static_cast<double>(int64_t{1} << (31 - mShift));
-        for (sf_count_t i = 0; i < got; ++i)
-            for (int32_t c = 0; c < mInfo.channels; ++c)
-            {
-                const size_t at = static_cast<size_t>(i * mInfo.channels + c);
-                if (floats)
-                {
-                    mNonFinite += std::isfinite(floatSamples[at]) ? 0 : 1;
-                    channels[c][done + i] = floatSamples[at];
-                }
-                else
-                    channels[c][done + i] = static_cast<float>((intSamples[at] >> mShift) * scale);
-            }
+        if (format == WavSampleFormat::Float64)
+            deinterleave(got,
+                         [&](size_t at)
+                         {
+                             // The nearest float: past the largest, an
+                             // infinity.
+                             const double x = doubleSamples[at];
+                             const auto rounded = static_cast<float>(x);
+                             mNonFinite += std::isfinite(x) ? 0 : 1;
+                             mBeyondFloat += std::isfinite(x) && !std::isfinite(rounded) ? 1 : 0;
+                             return rounded;
+                         });
+        else if (isFloat(format))
+            deinterleave(got,
+                         [&](size_t at)
+                         {
+                             mNonFinite += std::isfinite(floatSamples[at]) ? 0 : 1;
+                             return floatSamples[at];
+                         });
+        else
+            deinterleave(got,
+                         [&](size_t at) { return static_cast<float>((intSamples[at] >> mShift) * scale); });
         done += static_cast<int32_t>(got);
         if (got < want)
             break;

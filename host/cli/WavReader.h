@@ -43,6 +43,13 @@ public:
 
     // The samples read so far that were NaN or infinite (none in PCM).
     int64_t nonFiniteSamples() const noexcept { return mNonFinite; }
+    // The 64-bit float samples read so far that were finite but beyond the
+    // 32-bit float range: they round to an infinity of their sign, which is
+    // what they are read as.
+    int64_t beyondFloatSamples() const noexcept { return mBeyondFloat; }
+    // The bytes at the end of the data chunk that make part of a frame,
+    // which libsndfile does not read: the audio is the whole frames.
+    int64_t partialFrameBytes() const noexcept { return mPartialFrameBytes; }
 
 private:
     std::string mPath;
@@ -51,6 +58,8 @@ private:
     WavInfo mInfo;
     int32_t mShift = 0; // bits below a PCM sample in libsndfile's 32-bit integers
     int64_t mNonFinite = 0;
+    int64_t mBeyondFloat = 0;
+    int64_t mPartialFrameBytes = 0;
 };
 
 } // namespace corvale::host

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvale::host
@@ -99,28 +100,44 @@ void WavWriter::write(const float* const* channels, int32_t frames)
     const double topAsRead = mShift == 0 ? scale : top;
     if (frames > mMaxFrames - mWritten)
         throw tooLargeError(mPath, mWritten + frames, mMaxFrames);
+    // Each of the `count` frames from `done` on, converted, into `to`.
+    const auto interleave = [&](int32_t done, int32_t count, auto* to, auto convert)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t c = 0; c < mInfo.channels; ++c)
+                to[static_cast<size_t>(i * mInfo.channels + c)] = convert(channels[c][done + i]);
+    };
     for (int32_t done = 0; done < frames;)
     {
         const int32_t count = std::min(frames - done, kScratchFrames);
-        for (int32_t i = 0; i < count; ++i)
-            for (int32_t c = 0; c < mInfo.channels; ++c)
-            {
-                const size_t at = static_cast<size_t>(i * mInfo.channels + c);
-                const float x = channels[c][done + i];
-                if (floats)
-                {
-                    floatSamples[at] = x;
-                    continue;
-                }
-                double step = std::nearbyint(static_cast<double>(x) * scale);
-                if (!(step >= -scale && step <= topAsRead)) // NaN clips to zero
-                {
-                    ++mClipped;
-                    step = std::isnan(step) ? 0.0 : step < 0.0 ? -scale : top;
-                }
-                step = std::min(step, top);
-                intSamples[at] = static_cast<int>(static_cast<int64_t>(step) * (int64_t{1} << mShift));
-            }
+        int64_t nonFinite = 0;
+        if (floats)
+            interleave(done, count, floatSamples.data(),
+                       [&](float x)
+                       {
+                           const bool finite = std::isfinite(x);
+                           nonFinite += finite ? 0 : 1;
+                           return finite ? x : 0.0f;
+                       });
+        else
+            interleave(done, count, intSamples.data(),
+                       [&](float x)
+                       {
+                           if (!std::isfinite(x))
+                           {
+                               ++nonFinite;
+                               return 0;
+                           }
+                           double step = std::nearbyint(static_cast<double>(x) * scale);
+                           if (!(step >= -scale && step <= topAsRead))
+                           {
+                               ++mClipped;
+                               step = step < 0.0 ? -scale : top;
+                           }
+                           step = std::min(step, top);
+                           return static_cast<int>(static_cast<int64_t>(step) * (int64_t{1} << mShift));
+                       });
+        mNonFinite += nonFinite;
         const sf_count_t written = floats ? sf_writef_float(mFile, floatSamples.data(), count)
                                           : sf_writef_int(mFile, intSamples.data(), count);
         if (written != count)
@@ -162,6 +179,37 @@ void WavWriter::close()
     mFd = -1;
     if (fd >= 0 && ::close(fd) != 0)
         throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(errno));
+}
+
+void checkWrittenWav(int fd, const std::string& path)
+{
+    const auto fail = [&path](const std::string& reason)
+    { return std::runtime_error("cannot write " + path + ": " + reason); };
+    struct stat status
+    {
+    };
+    if (fstat(fd, &status) != 0)
+        throw fail(std::strerror(errno));
+    const auto length = static_cast<uint64_t>(status.st_size);
+    unsigned char header[12]; // "RIFF" or "RIFX", its size and "WAVE"
+    int error = 0;
+    if (readFully(fd, header, sizeof header, 0, &error) != sizeof header)
+        throw fail(error != 0
+                       ? std::strerror(error)
+                       : "it came out " + std::to_string(length) + " bytes long, too short for a WAV file");
+    const bool bigEndian = std::memcmp(header, "RIFX", 4) == 0;
+    ChunkWalker chunks(fd, sizeof header, length, bigEndian);
+    uint64_t padsMissing = 0;
+    while (const auto chunk = chunks.next())
+        padsMissing += chunk->padMissing ? 1 : 0;
+    const uint64_t chunksEnd = chunks.position() + padsMissing;
+    if (chunksEnd != length)
+        throw fail("it came out " + std::to_string(length) + " bytes long, where its chunks take " +
+                   std::to_string(chunksEnd));
+    const uint64_t riffEnd = uint64_t{size32(header + 4, bigEndian)} + 8;
+    if (riffEnd != length)
+        throw fail("it came out " + std::to_string(length) + " bytes long, where its RIFF header says " +
+                   std::to_string(riffEnd));
 }
 
 } // namespace corvale::host

@@ -38,6 +38,9 @@ public:
 
     // PCM samples that lay outside the format's range and were clipped.
     int64_t clippedSamples() const noexcept { return mClipped; }
+    // Samples that were NaN or infinite and were written as 0, in every
+    // format (not counted as clipped).
+    int64_t nonFiniteSamples() const noexcept { return mNonFinite; }
 
 private:
     std::string mPath;
@@ -48,8 +51,18 @@ private:
     std::string mTagChunk; // the LIST/INFO chunk written after the audio
     int32_t mShift = 0;
     int64_t mClipped = 0;
+    int64_t mNonFinite = 0;
     int64_t mWritten = 0;   // frames
     int64_t mMaxFrames = 0; // that the file can hold after its header
 };
+
+// Checks a WAV file that a WavWriter completed, read through `fd` (open for
+// reading) from its start: libsndfile answers success when the pad byte
+// after audio of an odd length could not be written (as on a full disk or
+// past a file-size limit), and then gives the RIFF size of the file as it
+// stands. Throws std::runtime_error ("cannot write PATH: ...") unless its
+// chunks, each with its pad byte, reach exactly to the file's end, and its
+// RIFF size counts the whole file.
+void checkWrittenWav(int fd, const std::string& path);
 
 } // namespace corvale::host

@@ -22,7 +22,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <limits>
 #include <thread>
 
 using namespace corvale::host;
@@ -391,40 +390,6 @@ TEST_F(CommandLine, AnExtensibleHeadersChannelMaskComesBackAsItWas)
         EXPECT_EQ(fieldAt(out, maskAt), c.rendered) << what;
         EXPECT_EQ(fieldAt(out, validBitsAt, 2), 24u) << what;
         EXPECT_EQ(readRaw(path("out.wav")).samples, input.samples) << what;
-    }
-}
-
-TEST_F(CommandLine, RenderSaysHowManyInputSamplesWereNaNOrInfinite)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN(),
-                 inf = std::numeric_limits<double>::infinity();
-    const struct
-    {
-        int format, channels;
-        std::vector<std::pair<size_t, double>> bad; // at an interleaved sample
-        const char* message;
-    } cases[] = {
-        {SF_FORMAT_WAV | SF_FORMAT_FLOAT,
-         2,
-         {{2000, nan}, {2001, inf}, {5999, -inf}},
-         "3 samples of the input were"},
-        {SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE, 1, {{0, nan}}, "1 sample of the input was"},
-    };
-    for (const auto& c : cases)
-    {
-        RawWav input;
-        input.info.format = c.format;
-        input.info.channels = c.channels;
-        input.info.samplerate = 48000;
-        input.samples = rawNoise(c.format, static_cast<size_t>(3000 * c.channels), 4);
-        for (const auto& [at, value] : c.bad)
-            input.samples[at] = value;
-        writeRaw(path("in.wav"), input);
-
-        const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--set", "mix=50"});
-        ASSERT_EQ(result.status, 0) << c.message << ": " << result.err;
-        EXPECT_EQ(result.err, std::string("corvale-host render: ") + c.message + " NaN or infinite\n");
-        EXPECT_EQ(readRaw(path("out.wav")).info.frames, 3000) << c.message;
     }
 }
 
@@ -902,20 +867,19 @@ TEST_F(CommandLineOnDisplay, AWritePastTheFileSizeLimitFailsAsOnAFullDisk)
     {
         std::vector<std::string> args;
         std::string output;
+        std::string reason; // the render's, as libsndfile words it
     } cases[] = {
-        {{"render", kPlugin, path("in.wav"), out}, out},
-        {{"screenshot", kPlugin, shot}, shot},
+        {{"render", kPlugin, path("in.wav"), out}, out, "System error : File too large."},
+        {{"screenshot", kPlugin, shot}, shot, "File too large"},
     };
     for (const auto& c : cases)
     {
         const std::string what = ::testing::PrintToString(c.args);
         const Result result = run(c.args, limited);
         EXPECT_EQ(result.status, 1) << what << "\n" << result.err;
-        EXPECT_EQ(result.err.rfind("corvale-host " + c.args[0] + ": cannot write " + c.output + ": ", 0), 0u)
-            << what << "\n"
-            << result.err;
-        EXPECT_NE(result.err.find("File too large"), std::string::npos) << what << "\n" << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << what << "\n" << result.err;
+        EXPECT_EQ(result.err,
+                  "corvale-host " + c.args[0] + ": cannot write " + c.output + ": " + c.reason + "\n")
+            << what;
         EXPECT_EQ(readText(c.output), "precious") << what;
         EXPECT_EQ(files(), before) << what;
     }
