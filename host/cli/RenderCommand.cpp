@@ -224,7 +224,7 @@ int render(const std::vector<std::string>& args)
     checkPaths(parsed);
 
     WavReader input(parsed.input);
-    const WavInfo info = input.info();
+    const WavInfo& info = input.info();
     if (std::find(kSampleRates.begin(), kSampleRates.end(), info.sampleRate) == kSampleRates.end())
         throw std::runtime_error(parsed.input + ": " + std::to_string(info.sampleRate) +
                                  " Hz is not a sample rate the plug-in runs at (44100, 48000, 88200, 96000, "
@@ -297,6 +297,12 @@ int render(const std::vector<std::string>& args)
         std::fprintf(stderr, "corvale-host render: %lld %s clipped to the range of %s\n",
                      static_cast<long long>(clipped), clipped == 1 ? "sample" : "samples",
                      wavSampleFormatText(info.format));
+    if (const uint64_t stray = input.strayBytes(); stray > 0)
+        std::fprintf(stderr,
+                     "corvale-host render: the last %llu %s of %s, after its audio, %s no whole chunk and %s "
+                     "left out\n",
+                     static_cast<unsigned long long>(stray), stray == 1 ? "byte" : "bytes",
+                     parsed.input.c_str(), stray == 1 ? "is" : "are", stray == 1 ? "was" : "were");
     if (const int64_t nonFinite = input.nonFiniteSamples(); nonFinite > 0)
         std::fprintf(stderr, "corvale-host render: %lld %s NaN or infinite\n",
                      static_cast<long long>(nonFinite),

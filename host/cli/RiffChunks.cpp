@@ -24,6 +24,15 @@ void appendSize32(std::string& bytes, uint64_t value, bool bigEndian)
         bytes += static_cast<char>(value >> 8 * (bigEndian ? 3 - i : i) & 0xFF);
 }
 
+void appendChunk(std::string& bytes, const std::string& id, const std::string& body, bool bigEndian)
+{
+    bytes += id;
+    appendSize32(bytes, body.size(), bigEndian);
+    bytes += body;
+    if (body.size() % 2 == 1)
+        bytes += '\0';
+}
+
 size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error) noexcept
 {
     size_t done = 0;
@@ -42,6 +51,21 @@ size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error) noexcep
     return done;
 }
 
+int writeFullyAt(int fd, const void* bytes, size_t size, uint64_t at) noexcept
+{
+    const auto* from = static_cast<const char*>(bytes);
+    for (size_t done = 0; done < size;)
+    {
+        const ssize_t n = pwrite(fd, from + done, size - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 bool isChunkId(const unsigned char* id) noexcept
 {
     return std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
@@ -52,10 +76,21 @@ bool RiffChunk::is(const char* id4) const noexcept
     return std::memcmp(id, id4, 4) == 0;
 }
 
+size_t ChunkWalker::read(void* to, size_t size, uint64_t at) const noexcept
+{
+    if (mBytes == nullptr)
+        return readFully(mFd, to, size, at);
+    if (at >= mBytes->size())
+        return 0;
+    const size_t count = std::min<uint64_t>(size, mBytes->size() - at);
+    std::memcpy(to, mBytes->data() + at, count);
+    return count;
+}
+
 std::optional<RiffChunk> ChunkWalker::next() noexcept
 {
     unsigned char header[8];
-    if (mAt + 8 > mEnd || readFully(mFd, header, sizeof header, mAt) != sizeof header)
+    if (mAt + 8 > mEnd || read(header, sizeof header, mAt) != sizeof header)
         return std::nullopt;
     RiffChunk chunk{};
     std::memcpy(chunk.id, header, 4);
@@ -67,8 +102,8 @@ std::optional<RiffChunk> ChunkWalker::next() noexcept
     {
         unsigned char id[4];
         chunk.next = after + 1;
-        const bool afterPad = after + 1 + 8 <= mEnd && readFully(mFd, id, 4, after + 1) == 4 && isChunkId(id);
-        if (!afterPad && after + 8 <= mEnd && readFully(mFd, id, 4, after) == 4 && isChunkId(id))
+        const bool afterPad = after + 1 + 8 <= mEnd && read(id, 4, after + 1) == 4 && isChunkId(id);
+        if (!afterPad && after + 8 <= mEnd && read(id, 4, after) == 4 && isChunkId(id))
         {
             chunk.padMissing = true;
             chunk.next = after;

@@ -4,17 +4,29 @@
 #include "RiffChunks.h"
 #include "WavFormat.h"
 
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace corvale::host
 {
+
+namespace
+{
+// Whether the render writes a chunk of this id anew (the header and audio)
+// or leaves it out (padding) rather than keeping it.
+bool writtenAnew(const RiffChunk& chunk) noexcept
+{
+    return chunk.is("fmt ") || chunk.is("fact") || chunk.is("data") || chunk.is("PEAK") || chunk.is("JUNK") ||
+           chunk.is("PAD ");
+}
+} // namespace
 
 WavLayout scanLayout(int fd, uint64_t fileSize)
 {
     WavLayout layout;
     layout.fileSize = fileSize;
+    layout.chunksEnd = fileSize;
     unsigned char header[12]; // "RIFF" or "RIFX", its size and "WAVE"
     if (readFully(fd, header, sizeof header, 0) != sizeof header || std::memcmp(header + 8, "WAVE", 4) != 0)
         return layout;
@@ -25,6 +37,16 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
     ChunkWalker chunks(fd, sizeof header, fileSize, layout.bigEndian);
     while (const auto chunk = chunks.next())
     {
+        // A data chunk cut short is checked as such (checkDataChunk); what
+        // follows the audio is stray bytes from the first chunk that is not
+        // whole.
+        const bool whole =
+            chunk->size <= fileSize - chunk->body() && (!layout.hasData || isChunkId(chunk->id));
+        if (!whole && !(chunk->is("data") && !layout.hasData))
+        {
+            layout.chunksEnd = chunk->at;
+            break;
+        }
         if (chunk->is("data") && !layout.hasData)
         {
             layout.hasData = true;
@@ -40,20 +62,53 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
         {
             layout.hasFormat = true;
             layout.formatAfterData = layout.hasData;
-            unsigned char rate[4];
-            if (chunk->size >= 8 && readFully(fd, rate, sizeof rate, chunk->body() + 4) == sizeof rate)
-                layout.sampleRate = size32(rate, layout.bigEndian);
+            layout.formatSize = chunk->size;
+            unsigned char fields[8]; // the format tag, channels and rate
+            if (chunk->size >= 8 && readFully(fd, fields, sizeof fields, chunk->body()) == sizeof fields)
+            {
+                layout.formatTag = static_cast<uint16_t>(layout.bigEndian ? fields[0] << 8 | fields[1]
+                                                                          : fields[1] << 8 | fields[0]);
+                layout.sampleRate = size32(fields + 4, layout.bigEndian);
+            }
         }
-        else if (chunk->is("LIST"))
-            readInfoTags(fd, chunk->body(), std::min<uint64_t>(chunk->body() + chunk->size, fileSize),
-                         layout.bigEndian, layout.tags);
+        layout.hasPeak = layout.hasPeak || chunk->is("PEAK");
+        if (!writtenAnew(*chunk))
+            layout.kept.push_back(*chunk);
         if (chunk->padMissing && !layout.hasData && layout.unpaddedId.empty())
         {
             layout.unpaddedId.assign(reinterpret_cast<const char*>(chunk->id), 4);
             layout.unpaddedSize = chunk->size;
         }
     }
+    if (!layout.dataToEnd && chunks.position() < layout.chunksEnd)
+        layout.chunksEnd = chunks.position();
     return layout;
+}
+
+void readKeptChunks(int fd, const WavLayout& layout, const std::string& path, WavInfo& info)
+{
+    uint64_t total = 0;
+    for (const RiffChunk& chunk : layout.kept)
+        total += 8 + uint64_t{chunk.size} + (chunk.size & 1);
+    if (total > kMaxChunkSize)
+        throw std::runtime_error(path + ": too large for a WAV file: its chunks besides the audio hold " +
+                                 std::to_string(total) + " bytes, more than the " +
+                                 std::to_string(kMaxChunkSize) + " bytes a WAV file can hold");
+    for (const RiffChunk& chunk : layout.kept)
+    {
+        std::string body(chunk.size, '\0');
+        int error = 0;
+        if (readFully(fd, body.data(), body.size(), chunk.body(), &error) != body.size())
+            throw std::runtime_error(
+                path + ": read error: " + (error != 0 ? std::strerror(error) : "the file ends early"));
+        const bool afterAudio = layout.hasData && chunk.at > layout.dataAt;
+        if (chunk.is("LIST") && readInfoItems(body, layout.bigEndian, info.infoItems))
+            continue;
+        info.chunks.push_back(
+            {std::string(reinterpret_cast<const char*>(chunk.id), 4), std::move(body), afterAudio});
+    }
+    info.formatExtensionSize = layout.formatTag != 0xFFFE && layout.formatSize >= 18;
+    info.peakChunk = layout.hasPeak;
 }
 
 std::string unreadableReason(const WavLayout& layout)

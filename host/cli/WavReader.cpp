@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -53,7 +52,7 @@ WavReader::WavReader(const std::string& path) : mPath(path)
         }
     }
     mSource = std::make_unique<WavSource>(fd, status.st_size);
-    WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
+    const WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
     // libsndfile reads a data chunk of unknown size to the end of the file;
     // one left at size 0 before audio reads as one.
     if (layout.dataToEnd && layout.dataSize == 0)
@@ -94,14 +93,8 @@ WavReader::WavReader(const std::string& path) : mPath(path)
                 std::find(map.begin(), map.end(), SF_CHANNEL_MAP_INVALID) == map.end())
                 mInfo.channelMap.assign(map.begin(), map.end());
         }
-        // The file's own INFO texts; libsndfile's stand for a kind they do
-        // not give.
-        std::map<int, std::string> tags = std::move(layout.tags);
-        for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
-            if (const char* text = sf_get_string(mFile, kind); text != nullptr)
-                tags.emplace(kind, text);
-        for (auto& [kind, text] : tags)
-            mInfo.tags.push_back({kind, std::move(text)});
+        readKeptChunks(mSource->fd, layout, path, mInfo);
+        mStrayBytes = layout.chunksEnd < layout.fileSize ? layout.fileSize - layout.chunksEnd : 0;
     }
     catch (...)
     {

@@ -27,7 +27,9 @@ public:
     // stopped early, when what follows it is not a chunk; one that would
     // reach further than a data chunk can hold is refused. A stream (a pipe)
     // is first copied whole into an unnamed temporary file (in $TMPDIR, else
-    // /tmp) and then read as a regular file is.
+    // /tmp) and then read as a regular file is. The info holds the file's
+    // INFO items and other chunks besides the header and audio, byte for
+    // byte; it is refused when they hold more than a WAV file can.
     explicit WavReader(const std::string& path);
     ~WavReader();
     WavReader(const WavReader&) = delete;
@@ -42,6 +44,11 @@ public:
     // The samples read so far that were NaN or infinite (none in PCM).
     int64_t nonFiniteSamples() const noexcept { return mNonFinite; }
 
+    // The bytes at the end of the file, after its audio, that are not whole
+    // chunks (a chunk cut short, bytes that are no chunk id): the info's
+    // chunks leave them out.
+    uint64_t strayBytes() const noexcept { return mStrayBytes; }
+
 private:
     std::string mPath;
     std::unique_ptr<WavSource> mSource; // what libsndfile reads a regular file through
@@ -49,6 +56,7 @@ private:
     WavInfo mInfo;
     int32_t mShift = 0; // bits below a PCM sample in libsndfile's 32-bit integers
     int64_t mNonFinite = 0;
+    uint64_t mStrayBytes = 0;
 };
 
 } // namespace corvale::host
