@@ -11,9 +11,11 @@ namespace corvale::host
 // renders a mono or stereo WAV file of any kind WavReader reads (WavFile.h)
 // through one instance of the plug-in and writes OUT.wav in the input's
 // sample format and byte order, with its header's kind (but an extensible
-// RIFX file comes out with a plain header, see WavWriter), channel map and
-// tags. It says on standard error how many samples were clipped on the way
-// out and how many input samples were NaN or infinite.
+// RIFX file comes out with a plain header, see WavWriter), channel map, INFO
+// items and other chunks. It says on standard error how many samples were
+// clipped on the way out, how many input samples were NaN or infinite, and
+// how many bytes after the input's audio were no whole chunk and were left
+// out.
 // --load restores a state file's chunks before --set and --bypass apply;
 // --save writes the instance's chunks after rendering. Outputs that would
 // replace the input, the plug-in library or each other are refused before

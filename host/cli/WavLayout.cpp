@@ -74,6 +74,8 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
         layout.hasPeak = layout.hasPeak || chunk->is("PEAK");
         if (!writtenAnew(*chunk))
             layout.kept.push_back(*chunk);
+        if (!chunk->is("fmt ") && !chunk->is("fact") && !chunk->is("data"))
+            layout.unread.push_back(chunk->at);
         if (chunk->padMissing && !layout.hasData && layout.unpaddedId.empty())
         {
             layout.unpaddedId.assign(reinterpret_cast<const char*>(chunk->id), 4);

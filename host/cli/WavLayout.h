@@ -34,6 +34,9 @@ struct WavLayout
     // The chunks a render keeps (all but fmt , fact, data, PEAK, JUNK and
     // PAD ), INFO lists included, in their order.
     std::vector<RiffChunk> kept;
+    // Where the chunks begin that libsndfile need not read: all but fmt ,
+    // fact and data.
+    std::vector<uint64_t> unread;
     // Where what follows the data chunk stops being whole chunks, each with
     // an id of printable characters and its body within the file: the end of
     // the file when it is chunks to there.

@@ -57,6 +57,7 @@ WavReader::WavReader(const std::string& path) : mPath(path)
     // one left at size 0 before audio reads as one.
     if (layout.dataToEnd && layout.dataSize == 0)
         mSource->unknownSizes = {4, layout.dataAt + 4};
+    mSource->hiddenIds = layout.unread;
     SF_INFO info{};
     mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource.get());
     if (mFile == nullptr)
@@ -82,6 +83,9 @@ WavReader::WavReader(const std::string& path) : mPath(path)
             throw std::runtime_error(path + ": " + std::to_string(info.channels) +
                                      " channels; only mono and stereo are supported");
         mInfo.bigEndian = (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
+        if (layout.wav && mInfo.bigEndian != layout.bigEndian)
+            throw std::runtime_error(path + ": not a readable WAV file (libsndfile reads its samples in the "
+                                            "wrong byte order)");
         checkDataChunk(layout, path);
         mInfo.format = encoding->format;
         mInfo.extensible = major == SF_FORMAT_WAVEX;

@@ -48,7 +48,7 @@ sf_count_t sinkRead(void* to, sf_count_t count, void* user)
     else
         got = static_cast<sf_count_t>(
             readFully(sink.fd, to, static_cast<size_t>(count),
-                      static_cast<uint64_t>(sink.start + sink.shift + sink.position), &sink.error));
+                      static_cast<uint64_t>(sink.start + sink.shift + sink.position)));
     sink.position += got;
     return got;
 }

@@ -39,9 +39,15 @@ sf_count_t sourceRead(void* to, sf_count_t count, void* user)
     const auto at = static_cast<uint64_t>(source.position);
     const size_t got = readFully(source.fd, to, static_cast<size_t>(count), at, &source.error);
     auto* bytes = static_cast<unsigned char*>(to);
-    for (const uint64_t field : source.unknownSizes)
+    const auto patch = [&](uint64_t field, const char* with)
+    {
         for (uint64_t i = std::max(field, at); i < std::min(field + 4, at + got); ++i)
-            bytes[i - at] = 0xFF;
+            bytes[i - at] = static_cast<unsigned char>(with[i - field]);
+    };
+    for (const uint64_t field : source.unknownSizes)
+        patch(field, "\xFF\xFF\xFF\xFF");
+    for (const uint64_t id : source.hiddenIds)
+        patch(id, "skip");
     source.position += static_cast<sf_count_t>(got);
     return static_cast<sf_count_t>(got);
 }

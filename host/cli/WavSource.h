@@ -1,6 +1,11 @@
 #pragma once
 // A regular file as libsndfile reads it through its virtual I/O, where the
-// 4-byte size fields at `unknownSizes` read as 0xFFFFFFFF ("unknown").
+// 4-byte size fields at `unknownSizes` read as 0xFFFFFFFF ("unknown"), and
+// the chunk ids at `hiddenIds` as "skip", an id libsndfile does not know,
+// so that it skips the chunks the reader reads itself: it misreads some (a
+// RIFX file's cue chunk makes it read the samples little-endian), refuses
+// files for others (a PEAK chunk it finds bad), and reads padding (JUNK)
+// into memory.
 
 #include <sndfile.h>
 
@@ -22,6 +27,7 @@ struct WavSource
     int64_t size = 0;
     int64_t position = 0;
     std::vector<uint64_t> unknownSizes;
+    std::vector<uint64_t> hiddenIds;
     int error = 0; // of a read that failed
     SF_VIRTUAL_IO io{};
 };
