@@ -51,21 +51,6 @@ size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error) noexcep
     return done;
 }
 
-int writeFullyAt(int fd, const void* bytes, size_t size, uint64_t at) noexcept
-{
-    const auto* from = static_cast<const char*>(bytes);
-    for (size_t done = 0; done < size;)
-    {
-        const ssize_t n = pwrite(fd, from + done, size - done, static_cast<off_t>(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 bool isChunkId(const unsigned char* id) noexcept
 {
     return std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });

@@ -25,10 +25,6 @@ void appendChunk(std::string& bytes, const std::string& id, const std::string& b
 // error, whose number is then in `error` when given.
 size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error = nullptr) noexcept;
 
-// Writes all `size` bytes at `at`, again where a write was interrupted or
-// short; answers 0, or the error number of the write that failed.
-int writeFullyAt(int fd, const void* bytes, size_t size, uint64_t at) noexcept;
-
 // A chunk id: four printable characters.
 bool isChunkId(const unsigned char* id) noexcept;
 

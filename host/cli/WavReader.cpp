@@ -59,7 +59,7 @@ WavReader::WavReader(const std::string& path) : mPath(path)
         mSource->unknownSizes = {4, layout.dataAt + 4};
     mSource->hiddenIds = layout.unread;
     SF_INFO info{};
-    mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource.get());
+    mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource->user());
     if (mFile == nullptr)
     {
         const std::string reason = unreadableReason(layout);

@@ -1,9 +1,9 @@
 #include "WavSink.h"
 
+#include "OutputFiles.h"
 #include "RiffChunks.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace corvale::host
@@ -11,29 +11,9 @@ namespace corvale::host
 
 namespace
 {
-WavSink& sinkOf(void* user) noexcept
-{
-    return *static_cast<WavSink*>(user);
-}
-
-sf_count_t sinkLength(void* user)
-{
-    return sinkOf(user).length;
-}
-
-sf_count_t sinkSeek(sf_count_t offset, int whence, void* user)
-{
-    WavSink& sink = sinkOf(user);
-    const sf_count_t base = whence == SEEK_CUR ? sink.position : whence == SEEK_END ? sink.length : 0;
-    if (base + offset < 0)
-        return -1;
-    sink.position = base + offset;
-    return sink.position;
-}
-
 sf_count_t sinkRead(void* to, sf_count_t count, void* user)
 {
-    WavSink& sink = sinkOf(user);
+    auto& sink = VirtualFile::of<WavSink>(user);
     if (count <= 0)
         return 0;
     sf_count_t got = 0;
@@ -55,7 +35,7 @@ sf_count_t sinkRead(void* to, sf_count_t count, void* user)
 
 sf_count_t sinkWrite(const void* from, sf_count_t count, void* user)
 {
-    WavSink& sink = sinkOf(user);
+    auto& sink = VirtualFile::of<WavSink>(user);
     const auto* bytes = static_cast<const char*>(from);
     sf_count_t done = 0;
     if (count > 0 && sink.position < sink.audioAt)
@@ -81,15 +61,10 @@ sf_count_t sinkWrite(const void* from, sf_count_t count, void* user)
     sink.length = std::max(sink.length, sink.position);
     return done;
 }
-
-sf_count_t sinkTell(void* user)
-{
-    return sinkOf(user).position;
-}
 } // namespace
 
 WavSink::WavSink(int descriptor, int64_t from) noexcept
-    : fd(descriptor), start(from), io{sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell}
+    : VirtualFile(sinkRead, sinkWrite, 0), fd(descriptor), start(from)
 {
 }
 

@@ -4,7 +4,7 @@
 // for the writer to write with chunks of its own added; its audio and what
 // it writes after it go to the descriptor, moved on by what the writer adds.
 
-#include <sndfile.h>
+#include "VirtualFile.h"
 
 #include <cstdint>
 #include <string>
@@ -12,12 +12,10 @@
 namespace corvale::host
 {
 
-struct WavSink
+struct WavSink : VirtualFile
 {
     // Writes to the descriptor (which stays open) from `start` on.
     WavSink(int fd, int64_t start) noexcept;
-    WavSink(const WavSink&) = delete;
-    WavSink& operator=(const WavSink&) = delete;
 
     // From here on, what libsndfile writes from `audioAt` on goes to the
     // file, `shift` bytes further on; what it writes before stays in
@@ -29,10 +27,7 @@ struct WavSink
     std::string header; // what libsndfile wrote before its audio
     int64_t audioAt = INT64_MAX;
     int64_t shift = 0;
-    int64_t position = 0; // in libsndfile's file
-    int64_t length = 0;   // of libsndfile's file
-    int error = 0;        // of a write or read that failed
-    SF_VIRTUAL_IO io{};
+    int error = 0; // of a write that failed
 };
 
 } // namespace corvale::host

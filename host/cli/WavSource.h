@@ -7,7 +7,7 @@
 // files for others (a PEAK chunk it finds bad), and reads padding (JUNK)
 // into memory.
 
-#include <sndfile.h>
+#include "VirtualFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,7 +15,7 @@
 namespace corvale::host
 {
 
-struct WavSource
+struct WavSource : VirtualFile
 {
     // Takes the descriptor, which it closes.
     WavSource(int fd, int64_t size) noexcept;
@@ -24,12 +24,9 @@ struct WavSource
     WavSource& operator=(const WavSource&) = delete;
 
     int fd = -1;
-    int64_t size = 0;
-    int64_t position = 0;
     std::vector<uint64_t> unknownSizes;
     std::vector<uint64_t> hiddenIds;
     int error = 0; // of a read that failed
-    SF_VIRTUAL_IO io{};
 };
 
 } // namespace corvale::host

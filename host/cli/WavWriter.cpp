@@ -95,7 +95,7 @@ WavWriter::WavWriter(int fd, const std::string& path, const WavInfo& info)
         const bool extensible = mInfo.extensible && !mInfo.bigEndian;
         sfInfo.format = (extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | encodingOf(mInfo.format).subtype |
                         (mInfo.bigEndian ? SF_ENDIAN_BIG : SF_ENDIAN_FILE);
-        mFile = sf_open_virtual(&mSink->io, SFM_WRITE, &sfInfo, mSink.get());
+        mFile = sf_open_virtual(&mSink->io, SFM_WRITE, &sfInfo, mSink->user());
         if (mFile == nullptr)
             throw std::runtime_error("cannot write " + mPath + ": " + sf_strerror(nullptr));
         // Set before any audio, so that libsndfile writes the header's
