@@ -25,8 +25,9 @@
 // (sample encodings and a WAV file's limits), RiffChunks.h (the chunk
 // walker), InfoList.h (the INFO list), WavLayout.h (a file's chunks as the
 // reader finds them), SpooledStream.h (a stream kept in a file),
-// WavSource.h (the file as libsndfile reads it), WavSink.h (the file as
-// libsndfile writes it), WavReader.h, WavWriter.h.
+// VirtualFile.h (a file as libsndfile's virtual I/O sees it), WavSource.h
+// (the file as libsndfile reads it), WavSink.h (the file as libsndfile
+// writes it), WavReader.h, WavWriter.h.
 
 #include "WavReader.h"
 #include "WavWriter.h"
