@@ -85,7 +85,8 @@ TEST_F(CommandLine, TheWavWriterRefusesWhatItCannotWrite)
 }
 
 // The reader's chunks and INFO items, written by the writer and read again,
-// are the same, on any descriptor (here memory files) and without audio.
+// are the same, on any descriptor (here memory files) and without audio. An
+// INFO list that is not made of whole items comes back as a chunk.
 TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
 {
     const auto memoryFile = [](const std::string& bytes)
@@ -114,13 +115,15 @@ TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
         const std::string input =
             withRiffSize((big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE" + chunk("fmt ", fmt, big) +
                          chunk("bext", std::string(603, 'b'), big) + chunk("LIST", info1, big) +
-                         chunk("JUNK", "pad!", big) + chunk("data", "abcd", big) + chunk("LIST", info2, big) +
-                         chunk("LIST", "adtl", big) + chunk("zz z", "odd", big));
+                         chunk("JUNK", "pad!", big) +
+                         chunk("LIST", "INFO" + chunk("INAM", "y", big) + "abc", big) + // not whole items
+                         chunk("data", "abcd", big) + chunk("LIST", info2, big) + chunk("LIST", "adtl", big) +
+                         chunk("zz z", "odd", big));
         WavInfo info;
         const int in = memoryFile(input);
         read(in, info);
         ::close(in);
-        EXPECT_EQ(info.chunks.size(), 3u) << big;
+        EXPECT_EQ(info.chunks.size(), 4u) << big;
         EXPECT_EQ(info.infoItems.size(), 4u) << big;
         info.channels = 1;
         info.sampleRate = 48000;
