@@ -50,6 +50,10 @@ std::string wereWritten(const std::vector<std::string>& paths);
 // failed.
 int writeFully(int fd, const void* bytes, size_t size) noexcept;
 
+// Writes all `size` bytes at `at` in the descriptor's file, as writeFully
+// does at its position.
+int writeFullyAt(int fd, const void* bytes, size_t size, uint64_t at) noexcept;
+
 // Throws std::runtime_error ("cannot write PATH: ...") when `path` names an
 // existing directory or another file that is not a regular file.
 void checkOutputPath(const std::string& path);

@@ -243,7 +243,7 @@ int render(const std::vector<std::string>& args)
     checkPaths(parsed);
 
     WavReader input(parsed.input);
-    const WavInfo info = input.info();
+    const WavInfo& info = input.info();
     if (std::find(kSampleRates.begin(), kSampleRates.end(), info.sampleRate) == kSampleRates.end())
         throw std::runtime_error(parsed.input + ": " + std::to_string(info.sampleRate) +
                                  " Hz is not a sample rate the plug-in runs at (44100, 48000, 88200, 96000, "
@@ -333,6 +333,12 @@ int render(const std::vector<std::string>& args)
     sayCount(input.partialFrameBytes(),
              "byte at the end of the input's data chunk (part of a frame) was left out",
              "bytes at the end of the input's data chunk (part of a frame) were left out");
+    if (const uint64_t stray = input.strayBytes(); stray > 0)
+        std::fprintf(stderr,
+                     "corvale-host render: the last %llu %s of %s, after its audio, %s no whole chunk and %s "
+                     "left out\n",
+                     static_cast<unsigned long long>(stray), stray == 1 ? "byte" : "bytes",
+                     parsed.input.c_str(), stray == 1 ? "is" : "are", stray == 1 ? "was" : "were");
     return 0;
 }
 } // namespace

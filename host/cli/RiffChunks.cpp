@@ -24,6 +24,15 @@ void appendSize32(std::string& bytes, uint64_t value, bool bigEndian)
         bytes += static_cast<char>(value >> 8 * (bigEndian ? 3 - i : i) & 0xFF);
 }
 
+void appendChunk(std::string& bytes, const std::string& id, const std::string& body, bool bigEndian)
+{
+    bytes += id;
+    appendSize32(bytes, body.size(), bigEndian);
+    bytes += body;
+    if (body.size() % 2 == 1)
+        bytes += '\0';
+}
+
 size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error) noexcept
 {
     size_t done = 0;
@@ -52,10 +61,21 @@ bool RiffChunk::is(const char* id4) const noexcept
     return std::memcmp(id, id4, 4) == 0;
 }
 
+size_t ChunkWalker::read(void* to, size_t size, uint64_t at) const noexcept
+{
+    if (mBytes == nullptr)
+        return readFully(mFd, to, size, at);
+    if (at >= mBytes->size())
+        return 0;
+    const size_t count = std::min<uint64_t>(size, mBytes->size() - at);
+    std::memcpy(to, mBytes->data() + at, count);
+    return count;
+}
+
 std::optional<RiffChunk> ChunkWalker::next() noexcept
 {
     unsigned char header[8];
-    if (mAt + 8 > mEnd || readFully(mFd, header, sizeof header, mAt) != sizeof header)
+    if (mAt + 8 > mEnd || read(header, sizeof header, mAt) != sizeof header)
         return std::nullopt;
     RiffChunk chunk{};
     std::memcpy(chunk.id, header, 4);
@@ -67,8 +87,8 @@ std::optional<RiffChunk> ChunkWalker::next() noexcept
     {
         unsigned char id[4];
         chunk.next = after + 1;
-        const bool afterPad = after + 1 + 8 <= mEnd && readFully(mFd, id, 4, after + 1) == 4 && isChunkId(id);
-        if (!afterPad && after + 8 <= mEnd && readFully(mFd, id, 4, after) == 4 && isChunkId(id))
+        const bool afterPad = after + 1 + 8 <= mEnd && read(id, 4, after + 1) == 4 && isChunkId(id);
+        if (!afterPad && after + 8 <= mEnd && read(id, 4, after) == 4 && isChunkId(id))
         {
             chunk.padMissing = true;
             chunk.next = after;

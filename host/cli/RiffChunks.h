@@ -16,6 +16,10 @@ uint32_t size32(const unsigned char* p, bool bigEndian) noexcept;
 // Appends a 32-bit size field in the file's byte order.
 void appendSize32(std::string& bytes, uint64_t value, bool bigEndian);
 
+// Appends a chunk: its id (four bytes), its size in the file's byte order,
+// its body, and a pad byte after a body of odd size.
+void appendChunk(std::string& bytes, const std::string& id, const std::string& body, bool bigEndian);
+
 // Reads up to `size` bytes at `at`, again where a read was interrupted or
 // short; answers the number read, fewer at the end of the file or on an
 // error, whose number is then in `error` when given.
@@ -46,8 +50,15 @@ struct RiffChunk
 class ChunkWalker
 {
 public:
+    // The chunks of a file open as `fd`.
     ChunkWalker(int fd, uint64_t from, uint64_t end, bool bigEndian) noexcept
         : mFd(fd), mAt(from), mEnd(end), mBigEndian(bigEndian)
+    {
+    }
+    // The chunks of a file's first bytes, held in `bytes` (which must
+    // outlive the walker), to their end.
+    ChunkWalker(const std::string& bytes, uint64_t from, bool bigEndian) noexcept
+        : mBytes(&bytes), mAt(from), mEnd(bytes.size()), mBigEndian(bigEndian)
     {
     }
 
@@ -57,7 +68,10 @@ public:
     uint64_t position() const noexcept { return mAt; }
 
 private:
-    int mFd;
+    size_t read(void* to, size_t size, uint64_t at) const noexcept;
+
+    int mFd = -1;
+    const std::string* mBytes = nullptr;
     uint64_t mAt;
     uint64_t mEnd;
     bool mBigEndian;

@@ -15,17 +15,22 @@
 // written as 0, in every format. Bytes that end a data chunk in part of a
 // frame are not read.
 //
-// The text tags are read from the file's LIST/INFO chunks by the reader
-// itself (a stream is first kept whole in a file and read as one), not by
-// libsndfile, which drops a text of 2046 characters or more and every text
-// after it; the writer writes them itself too, in a LIST/INFO chunk after
-// the audio, as libsndfile cuts long texts short or drops them.
+// The file's chunks other than its header, audio and padding (bext, iXML,
+// cue , LIST/adtl, smpl, id3 , ...) and its INFO lists' items are read by the
+// reader itself, byte for byte (a stream is first kept whole in a file and
+// read as one), and written back by the writer itself, each on its side of
+// the audio and the INFO items in one list after it: libsndfile reads the
+// INFO items it knows only, and drops an item of more than 2046 bytes and
+// every item after it, and its sf_set_chunk rounds a chunk's size up to a
+// multiple of 4. libsndfile writes the header and the audio.
 //
 // The parts: WavInfo.h (what a file holds besides its audio), WavFormat.h
 // (sample encodings and a WAV file's limits), RiffChunks.h (the chunk
-// walker), InfoList.h (the INFO texts), WavLayout.h (a file's chunks as the
-// reader checks them), SpooledStream.h (a stream kept in a file),
-// WavSource.h (the file as libsndfile reads it), WavReader.h, WavWriter.h.
+// walker), InfoList.h (the INFO list), WavLayout.h (a file's chunks as the
+// reader finds them), SpooledStream.h (a stream kept in a file),
+// VirtualFile.h (a file as libsndfile's virtual I/O sees it), WavSource.h
+// (the file as libsndfile reads it), WavSink.h (the file as libsndfile
+// writes it), WavReader.h, WavWriter.h.
 
 #include "WavReader.h"
 #include "WavWriter.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What a WAV file holds besides its audio, as the reader finds it and the
 // writer writes it: its sample format, header kind, byte order, channels,
-// rate, speakers and text tags.
+// rate, speakers, its INFO list and its other chunks.
 
 #include <cstdint>
 #include <string>
@@ -23,13 +23,23 @@ enum class WavSampleFormat
 // "8-bit PCM", "16-bit PCM", ..., "32-bit float", "64-bit float".
 const char* wavSampleFormatText(WavSampleFormat format) noexcept;
 
-// A text tag of the file (title, artist, comment, date, ...): `kind` is
-// libsndfile's string id (SF_STR_TITLE, ...), and the text is the INFO
-// entry's bytes up to its first zero byte, whatever its length.
-struct WavTag
+// An item of the file's INFO list (INAM for the title, IART, ICMT, IKEY,
+// ...): its id of four bytes and its bytes as the file holds them, the zero
+// byte that ends a text and any other included.
+struct InfoItem
 {
-    int32_t kind = 0;
-    std::string text;
+    std::string id;
+    std::string bytes;
+};
+
+// A chunk that does not describe the audio (bext, iXML, cue , LIST/adtl,
+// smpl, id3 , ...): its id of four bytes and its body as the file holds it,
+// without the pad byte that follows a body of odd size.
+struct WavChunk
+{
+    std::string id;
+    std::string body;
+    bool afterAudio = false; // it stands after the data chunk
 };
 
 struct WavInfo
@@ -45,7 +55,17 @@ struct WavInfo
     // extensible header's channel mask gives them; empty when the header is
     // plain or its mask names other than one speaker for each channel.
     std::vector<int32_t> channelMap;
-    std::vector<WavTag> tags; // in the order of their kinds
+    // A plain header's fmt chunk ends in the size of its extension (0), as
+    // some writers give it to float formats: 18 bytes rather than 16.
+    bool formatExtensionSize = false;
+    // Peak amplitudes in a PEAK chunk, which libsndfile writes anew for
+    // floats.
+    bool peakChunk = false;
+    // The items of the file's INFO lists, in their order.
+    std::vector<InfoItem> infoItems;
+    // Its chunks other than the header and audio (fmt , fact, data, PEAK),
+    // padding (JUNK, PAD ) and INFO lists, in their order.
+    std::vector<WavChunk> chunks;
 };
 
 // The most frames of `frameBytes` bytes a WAV file holds beside

@@ -4,9 +4,9 @@
 #include "RiffChunks.h"
 #include "WavFormat.h"
 
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace corvale::host
 {
@@ -17,10 +17,22 @@ bool isSoxStreamedSize(uint32_t size, uint32_t blockAlign) noexcept
     return size == kSoxStreamedSize || (blockAlign > 0 && size == kSoxStreamedSize / blockAlign * blockAlign);
 }
 
+namespace
+{
+// Whether the render writes a chunk of this id anew (the header and audio)
+// or leaves it out (padding) rather than keeping it.
+bool writtenAnew(const RiffChunk& chunk) noexcept
+{
+    return chunk.is("fmt ") || chunk.is("fact") || chunk.is("data") || chunk.is("PEAK") || chunk.is("JUNK") ||
+           chunk.is("PAD ");
+}
+} // namespace
+
 WavLayout scanLayout(int fd, uint64_t fileSize)
 {
     WavLayout layout;
     layout.fileSize = fileSize;
+    layout.chunksEnd = fileSize;
     unsigned char header[12]; // "RIFF" or "RIFX", its size and "WAVE"
     if (readFully(fd, header, sizeof header, 0) != sizeof header || std::memcmp(header + 8, "WAVE", 4) != 0)
         return layout;
@@ -31,6 +43,16 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
     ChunkWalker chunks(fd, sizeof header, fileSize, layout.bigEndian);
     while (const auto chunk = chunks.next())
     {
+        // A data chunk cut short is checked as such (checkDataChunk); what
+        // follows the audio is stray bytes from the first chunk that is not
+        // whole.
+        const bool whole =
+            chunk->size <= fileSize - chunk->body() && (!layout.hasData || isChunkId(chunk->id));
+        if (!whole && !(chunk->is("data") && !layout.hasData))
+        {
+            layout.chunksEnd = chunk->at;
+            break;
+        }
         if (chunk->is("data") && !layout.hasData)
         {
             layout.hasData = true;
@@ -49,25 +71,61 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
         {
             layout.hasFormat = true;
             layout.formatAfterData = layout.hasData;
-            // The rate, the bytes a second and the bytes of a frame.
-            unsigned char fields[10];
-            const size_t got = readFully(fd, fields, chunk->size >= 14 ? 10 : 4, chunk->body() + 4);
-            if (chunk->size >= 8 && got >= 4)
-                layout.sampleRate = size32(fields, layout.bigEndian);
-            if (chunk->size >= 14 && got == 10)
+            layout.formatSize = chunk->size;
+            // The format tag, channels, rate, bytes a second and bytes of a frame.
+            unsigned char fields[14];
+            const size_t got =
+                readFully(fd, fields, std::min<size_t>(chunk->size, sizeof fields), chunk->body());
+            if (chunk->size >= 8 && got >= 8)
+            {
+                layout.formatTag = static_cast<uint16_t>(layout.bigEndian ? fields[0] << 8 | fields[1]
+                                                                          : fields[1] << 8 | fields[0]);
+                layout.sampleRate = size32(fields + 4, layout.bigEndian);
+            }
+            if (chunk->size >= 14 && got == 14)
                 layout.blockAlign =
-                    layout.bigEndian ? fields[8] << 8 | fields[9] : fields[9] << 8 | fields[8];
+                    layout.bigEndian ? fields[12] << 8 | fields[13] : fields[13] << 8 | fields[12];
         }
-        else if (chunk->is("LIST"))
-            readInfoTags(fd, chunk->body(), std::min<uint64_t>(chunk->body() + chunk->size, fileSize),
-                         layout.bigEndian, layout.tags);
+        layout.hasPeak = layout.hasPeak || chunk->is("PEAK");
+        if (!writtenAnew(*chunk))
+            layout.kept.push_back(*chunk);
+        if (!chunk->is("fmt ") && !chunk->is("fact") && !chunk->is("data"))
+            layout.unread.push_back(chunk->at);
         if (chunk->padMissing && !layout.hasData && layout.unpaddedId.empty())
         {
             layout.unpaddedId.assign(reinterpret_cast<const char*>(chunk->id), 4);
             layout.unpaddedSize = chunk->size;
         }
     }
+    if (!layout.dataToEnd && chunks.position() < layout.chunksEnd)
+        layout.chunksEnd = chunks.position();
     return layout;
+}
+
+void readKeptChunks(int fd, const WavLayout& layout, const std::string& path, WavInfo& info)
+{
+    uint64_t total = 0;
+    for (const RiffChunk& chunk : layout.kept)
+        total += 8 + uint64_t{chunk.size} + (chunk.size & 1);
+    if (total > kMaxChunkSize)
+        throw std::runtime_error(path + ": too large for a WAV file: its chunks besides the audio hold " +
+                                 std::to_string(total) + " bytes, more than the " +
+                                 std::to_string(kMaxChunkSize) + " bytes a WAV file can hold");
+    for (const RiffChunk& chunk : layout.kept)
+    {
+        std::string body(chunk.size, '\0');
+        int error = 0;
+        if (readFully(fd, body.data(), body.size(), chunk.body(), &error) != body.size())
+            throw std::runtime_error(
+                path + ": read error: " + (error != 0 ? std::strerror(error) : "the file ends early"));
+        const bool afterAudio = layout.hasData && chunk.at > layout.dataAt;
+        if (chunk.is("LIST") && readInfoItems(body, layout.bigEndian, info.infoItems))
+            continue;
+        info.chunks.push_back(
+            {std::string(reinterpret_cast<const char*>(chunk.id), 4), std::move(body), afterAudio});
+    }
+    info.formatExtensionSize = layout.formatTag != 0xFFFE && layout.formatSize >= 18;
+    info.peakChunk = layout.hasPeak;
 }
 
 std::string unreadableReason(const WavLayout& layout)

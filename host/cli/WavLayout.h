@@ -2,10 +2,13 @@
 // A WAV file's chunks as the reader finds them itself, and what they tell
 // of a file libsndfile cannot read or would read other than as it stands.
 
+#include "RiffChunks.h"
+#include "WavInfo.h"
+
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvale::host
 {
@@ -22,11 +25,23 @@ struct WavLayout
     bool dataToEnd = false; // its audio reaches to the end of the file
     bool hasFormat = false;
     bool formatAfterData = false;
+    uint32_t formatSize = 0;
+    uint16_t formatTag = 0;             // as the fmt chunk says (0xFFFE: extensible)
     std::optional<uint32_t> sampleRate; // as the fmt chunk says
     uint32_t blockAlign = 0;            // the bytes of a frame, as the fmt chunk says
-    std::string unpaddedId;             // of the first chunk before the data without its pad byte
+    bool hasPeak = false;
+    std::string unpaddedId; // of the first chunk before the data without its pad byte
     uint32_t unpaddedSize = 0;
-    std::map<int, std::string> tags; // by libsndfile's string id
+    // The chunks a render keeps (all but fmt , fact, data, PEAK, JUNK and
+    // PAD ), INFO lists included, in their order.
+    std::vector<RiffChunk> kept;
+    // Where the chunks begin that libsndfile need not read: all but fmt ,
+    // fact and data.
+    std::vector<uint64_t> unread;
+    // Where what follows the data chunk stops being whole chunks, each with
+    // an id of printable characters and its body within the file: the end of
+    // the file when it is chunks to there.
+    uint64_t chunksEnd = 0;
 };
 
 // The data chunk's size sox leaves in a WAV file it streams: 0x7FFFF000,
@@ -39,6 +54,14 @@ bool isSoxStreamedSize(uint32_t size, uint32_t blockAlign) noexcept;
 // isSoxStreamedSize) when the file holds less than it or audio rather than
 // chunks follows it.
 WavLayout scanLayout(int fd, uint64_t fileSize);
+
+// Reads the chunks the layout keeps into the info, the INFO lists' items
+// into its INFO items (an INFO list that is not made of whole items as a
+// chunk of its own), with what it says of a plain fmt chunk's size and of a
+// PEAK chunk. Throws
+// std::runtime_error, naming the file by `path`, when they hold more than a
+// WAV file can, or on a read error.
+void readKeptChunks(int fd, const WavLayout& layout, const std::string& path, WavInfo& info);
 
 // Why libsndfile could not read a file whose chunks are as found, or
 // nothing when they do not say.

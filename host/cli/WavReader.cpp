@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -54,14 +53,15 @@ WavReader::WavReader(const std::string& path) : mPath(path)
         }
     }
     mSource = std::make_unique<WavSource>(fd, status.st_size);
-    WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
+    const WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
     // libsndfile reads a data chunk of unknown size to the end of the file;
     // one left at size 0 before audio, or at sox's size of a stream, reads
     // as one.
     if (layout.dataToEnd && layout.dataSize != kUnknownDataSize)
         mSource->unknownSizes = {4, layout.dataAt + 4};
+    mSource->hiddenIds = layout.unread;
     SF_INFO info{};
-    mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource.get());
+    mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource->user());
     if (mFile == nullptr)
     {
         const std::string reason = unreadableReason(layout);
@@ -85,6 +85,9 @@ WavReader::WavReader(const std::string& path) : mPath(path)
             throw std::runtime_error(path + ": " + std::to_string(info.channels) +
                                      " channels; only mono and stereo are supported");
         mInfo.bigEndian = (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
+        if (layout.wav && mInfo.bigEndian != layout.bigEndian)
+            throw std::runtime_error(path + ": not a readable WAV file (libsndfile reads its samples in the "
+                                            "wrong byte order)");
         checkDataChunk(layout, path);
         if (layout.hasData)
         {
@@ -105,14 +108,8 @@ WavReader::WavReader(const std::string& path) : mPath(path)
                 std::find(map.begin(), map.end(), SF_CHANNEL_MAP_INVALID) == map.end())
                 mInfo.channelMap.assign(map.begin(), map.end());
         }
-        // The file's own INFO texts; libsndfile's stand for a kind they do
-        // not give.
-        std::map<int, std::string> tags = std::move(layout.tags);
-        for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
-            if (const char* text = sf_get_string(mFile, kind); text != nullptr)
-                tags.emplace(kind, text);
-        for (auto& [kind, text] : tags)
-            mInfo.tags.push_back({kind, std::move(text)});
+        readKeptChunks(mSource->fd, layout, path, mInfo);
+        mStrayBytes = layout.chunksEnd < layout.fileSize ? layout.fileSize - layout.chunksEnd : 0;
     }
     catch (...)
     {

@@ -29,7 +29,9 @@ public:
     // latter also when the file holds less; one that would reach further
     // than a data chunk can hold is refused. The path "-" reads standard
     // input. A stream (a pipe) is first copied whole into a temporary file
-    // (see spooled) and then read as a regular file is.
+    // (see spooled) and then read as a regular file is. The info holds the
+    // file's INFO items and other chunks besides the header and audio, byte
+    // for byte; it is refused when they hold more than a WAV file can.
     explicit WavReader(const std::string& path);
     ~WavReader();
     WavReader(const WavReader&) = delete;
@@ -51,6 +53,11 @@ public:
     // which libsndfile does not read: the audio is the whole frames.
     int64_t partialFrameBytes() const noexcept { return mPartialFrameBytes; }
 
+    // The bytes at the end of the file, after its audio, that are not whole
+    // chunks (a chunk cut short, bytes that are no chunk id): the info's
+    // chunks leave them out.
+    uint64_t strayBytes() const noexcept { return mStrayBytes; }
+
 private:
     std::string mPath;
     std::unique_ptr<WavSource> mSource; // what libsndfile reads a regular file through
@@ -60,6 +67,7 @@ private:
     int64_t mNonFinite = 0;
     int64_t mBeyondFloat = 0;
     int64_t mPartialFrameBytes = 0;
+    uint64_t mStrayBytes = 0;
 };
 
 } // namespace corvale::host

@@ -1,8 +1,13 @@
 #pragma once
 // A regular file as libsndfile reads it through its virtual I/O, where the
-// 4-byte size fields at `unknownSizes` read as 0xFFFFFFFF ("unknown").
+// 4-byte size fields at `unknownSizes` read as 0xFFFFFFFF ("unknown"), and
+// the chunk ids at `hiddenIds` as "skip", an id libsndfile does not know,
+// so that it skips the chunks the reader reads itself: it misreads some (a
+// RIFX file's cue chunk makes it read the samples little-endian), refuses
+// files for others (a PEAK chunk it finds bad), and reads padding (JUNK)
+// into memory.
 
-#include <sndfile.h>
+#include "VirtualFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,7 +15,7 @@
 namespace corvale::host
 {
 
-struct WavSource
+struct WavSource : VirtualFile
 {
     // Takes the descriptor, which it closes.
     WavSource(int fd, int64_t size) noexcept;
@@ -19,11 +24,9 @@ struct WavSource
     WavSource& operator=(const WavSource&) = delete;
 
     int fd = -1;
-    int64_t size = 0;
-    int64_t position = 0;
     std::vector<uint64_t> unknownSizes;
+    std::vector<uint64_t> hiddenIds;
     int error = 0; // of a read that failed
-    SF_VIRTUAL_IO io{};
 };
 
 } // namespace corvale::host

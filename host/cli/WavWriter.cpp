@@ -4,6 +4,7 @@
 #include "OutputFiles.h"
 #include "RiffChunks.h"
 #include "WavFormat.h"
+#include "WavSink.h"
 
 #include <sndfile.h>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -29,6 +31,47 @@ std::runtime_error tooLargeError(const std::string& path, int64_t frames, int64_
                               " frames would take it past the 4 GiB a WAV file can hold (" +
                               std::to_string(maxFrames) + " frames fit)");
 }
+
+// The chunks, as the file holds them, that stood on one side of the audio.
+// Throws for one the writer cannot write: its id not four bytes, one it
+// writes itself, or one larger than a chunk holds.
+std::string chunksOf(const WavInfo& info, bool afterAudio, const std::string& path)
+{
+    std::string bytes;
+    for (const WavChunk& chunk : info.chunks)
+    {
+        if (chunk.afterAudio != afterAudio)
+            continue;
+        if (chunk.id.size() != 4)
+            throw std::runtime_error("cannot write " + path + ": its chunk id \"" + chunk.id +
+                                     "\" is not four bytes");
+        for (const char* own : {"fmt ", "fact", "data", "PEAK"})
+            if (chunk.id == own)
+                throw std::runtime_error("cannot write " + path + ": it is given a '" + chunk.id +
+                                         "' chunk, which the writer writes itself");
+        if (chunk.body.size() > kMaxChunkSize)
+            throw std::runtime_error("cannot write " + path + ": its '" + chunk.id + "' chunk of " +
+                                     std::to_string(chunk.body.size()) + " bytes is more than the " +
+                                     std::to_string(kMaxChunkSize) + " bytes a WAV chunk can hold");
+        appendChunk(bytes, chunk.id, chunk.body, info.bigEndian);
+    }
+    return bytes;
+}
+
+// "its 'iXML' chunk of 70000 bytes": the largest of the chunks, the INFO
+// list among them, for a message.
+std::string largestChunkText(const WavInfo& info, uint64_t infoListBytes)
+{
+    std::string id = "LIST";
+    uint64_t largest = infoListBytes;
+    for (const WavChunk& chunk : info.chunks)
+        if (chunk.body.size() + 8 > largest)
+        {
+            id = chunk.id;
+            largest = chunk.body.size() + 8;
+        }
+    return "its '" + id + "' chunk of " + std::to_string(largest - 8) + " bytes";
+}
 } // namespace
 
 WavWriter::WavWriter(int fd, const std::string& path, const WavInfo& info)
@@ -36,16 +79,24 @@ WavWriter::WavWriter(int fd, const std::string& path, const WavInfo& info)
 {
     try
     {
-        // libsndfile writes the file from the descriptor's position on.
+        // The file begins at the descriptor's position.
         mStart = lseek(fd, 0, SEEK_CUR);
-        mTagChunk = infoChunk(mInfo.tags, mInfo.bigEndian, mPath);
+        if (mStart < 0)
+            throw std::runtime_error("cannot write " + mPath + ": it is not a file that can be positioned");
+        mBefore = chunksOf(mInfo, false, mPath);
+        const std::string infoList = infoChunk(mInfo.infoItems, mInfo.bigEndian, mPath);
+        mAfter = infoList + chunksOf(mInfo, true, mPath);
+        const std::string largest = largestChunkText(mInfo, infoList.size());
+        mInfo.chunks = {};
+        mInfo.infoItems = {};
+        mSink = std::make_unique<WavSink>(fd, mStart);
         SF_INFO sfInfo{};
         sfInfo.channels = mInfo.channels;
         sfInfo.samplerate = mInfo.sampleRate;
         const bool extensible = mInfo.extensible && !mInfo.bigEndian;
         sfInfo.format = (extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | encodingOf(mInfo.format).subtype |
                         (mInfo.bigEndian ? SF_ENDIAN_BIG : SF_ENDIAN_FILE);
-        mFile = sf_open_fd(fd, SFM_WRITE, &sfInfo, SF_FALSE);
+        mFile = sf_open_virtual(&mSink->io, SFM_WRITE, &sfInfo, mSink->user());
         if (mFile == nullptr)
             throw std::runtime_error("cannot write " + mPath + ": " + sf_strerror(nullptr));
         // Set before any audio, so that libsndfile writes the header's
@@ -58,21 +109,27 @@ WavWriter::WavWriter(int fd, const std::string& path, const WavInfo& info)
                            static_cast<int>(map.size() * sizeof(int))) != SF_TRUE)
                 throw std::runtime_error("cannot write " + mPath + ": its channel map has no channel mask");
         }
-        // The header as it will stay leaves the descriptor where the audio
-        // begins.
+        if (!mInfo.peakChunk)
+            sf_command(mFile, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+        // The header as it will stay tells where libsndfile's audio begins;
+        // the file's own header puts it further on, or less far.
         sf_command(mFile, SFC_UPDATE_HEADER_NOW, nullptr, 0);
-        const off_t audio = lseek(fd, 0, SEEK_CUR);
-        if (mStart < 0 || audio < mStart)
-            throw std::runtime_error("cannot write " + mPath + ": it is not a file that can be positioned");
-        const uint64_t otherBytes = static_cast<uint64_t>(audio - mStart) + mTagChunk.size();
+        uint64_t audioAt = 0;
+        const std::string start = header(audioAt);
+        mSink->placeAudio(static_cast<int64_t>(audioAt),
+                          static_cast<int64_t>(start.size()) - static_cast<int64_t>(audioAt));
+        const uint64_t headerBytes = start.size();
+        const uint64_t otherBytes = headerBytes + mAfter.size();
         if (otherBytes > kMaxFileBytes)
-            throw std::runtime_error("cannot write " + mPath + ": its " + longestTagText(mInfo.tags) +
-                                     " takes it past the 4 GiB a WAV file can hold");
+            throw std::runtime_error("cannot write " + mPath +
+                                     ": its chunks besides the audio, the largest " + largest +
+                                     ", take it past the 4 GiB a WAV file can hold");
         const Encoding& encoding = encodingOf(mInfo.format);
         mMaxFrames = maxWavFrames(otherBytes, static_cast<uint64_t>(encoding.bytes) *
                                                   static_cast<uint64_t>(mInfo.channels));
         if (mInfo.frames > mMaxFrames)
             throw tooLargeError(mPath, mInfo.frames, mMaxFrames);
+        writeAt(withRiffSize(start, headerBytes), 0);
     }
     catch (...)
     {
@@ -80,6 +137,49 @@ WavWriter::WavWriter(int fd, const std::string& path, const WavInfo& info)
         closeDescriptor(mFd);
         throw;
     }
+}
+
+std::string WavWriter::header(uint64_t& audioAt) const
+{
+    const std::string& own = mSink->header;
+    std::string bytes = own.substr(0, 12);
+    ChunkWalker walker(own, 12, mInfo.bigEndian);
+    while (const auto chunk = walker.next())
+    {
+        if (chunk->is("data"))
+        {
+            audioAt = chunk->body();
+            return bytes + mBefore + own.substr(static_cast<size_t>(chunk->at), 8);
+        }
+        // libsndfile pads its header when the PEAK chunk is left out.
+        if (chunk->is("JUNK") || chunk->is("PAD "))
+            continue;
+        std::string each =
+            own.substr(static_cast<size_t>(chunk->at), static_cast<size_t>(chunk->next - chunk->at));
+        if (chunk->is("fmt ") && chunk->size == 16 && mInfo.formatExtensionSize)
+        {
+            std::string size;
+            appendSize32(size, 18, mInfo.bigEndian);
+            each.replace(4, 4, size);
+            each.append(2, '\0'); // the extension's size: none
+        }
+        bytes += each;
+    }
+    throw std::runtime_error("cannot write " + mPath + ": libsndfile wrote no data chunk");
+}
+
+std::string WavWriter::withRiffSize(std::string header, uint64_t fileBytes) const
+{
+    std::string size;
+    appendSize32(size, fileBytes - 8, mInfo.bigEndian);
+    return header.replace(4, 4, size);
+}
+
+void WavWriter::writeAt(const std::string& bytes, uint64_t at)
+{
+    if (const int error = writeFullyAt(mFd, bytes.data(), bytes.size(), static_cast<uint64_t>(mStart) + at);
+        error != 0)
+        throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(error));
 }
 
 WavWriter::~WavWriter()
@@ -141,7 +241,8 @@ void WavWriter::write(const float* const* channels, int32_t frames)
         const sf_count_t written = floats ? sf_writef_float(mFile, floatSamples.data(), count)
                                           : sf_writef_int(mFile, intSamples.data(), count);
         if (written != count)
-            throw std::runtime_error("cannot write " + mPath + ": " + sf_strerror(mFile));
+            throw std::runtime_error("cannot write " + mPath + ": " +
+                                     (mSink->error != 0 ? std::strerror(mSink->error) : sf_strerror(mFile)));
         done += count;
         mWritten += count;
     }
@@ -151,28 +252,31 @@ void WavWriter::close()
 {
     SNDFILE* file = mFile;
     mFile = nullptr;
-    if (file != nullptr && sf_close(file) != 0)
+    if (file != nullptr && (sf_close(file) != 0 || mSink->error != 0))
     {
         closeDescriptor(mFd);
-        throw std::runtime_error("cannot complete " + mPath);
+        throw std::runtime_error((mSink->error != 0 ? "cannot write " : "cannot complete ") + mPath +
+                                 (mSink->error != 0 ? std::string(": ") + std::strerror(mSink->error) : ""));
     }
-    if (mFd >= 0 && !mTagChunk.empty())
+    if (mFd >= 0)
     {
-        // The tags follow the audio and its pad byte (libsndfile writes
-        // one); the RIFF size then counts them.
-        const off_t end = lseek(mFd, 0, SEEK_END);
-        std::string tail = (end - mStart) % 2 == 1 ? std::string(1, '\0') : std::string();
-        tail += mTagChunk;
-        std::string riffSize;
-        appendSize32(riffSize, static_cast<uint64_t>(end - mStart) + tail.size() - 8, mInfo.bigEndian);
-        int error = end < 0 ? errno : writeFully(mFd, tail.data(), tail.size());
-        if (error == 0)
-            error = lseek(mFd, mStart + 4, SEEK_SET) < 0 ? errno
-                                                         : writeFully(mFd, riffSize.data(), riffSize.size());
-        if (error != 0)
+        // The chunks after the audio follow its pad byte (libsndfile writes
+        // one); the header, with the data chunk's size, comes last.
+        const auto audioEnd = static_cast<uint64_t>(mSink->length + mSink->shift);
+        const std::string tail = (audioEnd % 2 == 1 ? std::string(1, '\0') : std::string()) + mAfter;
+        try
+        {
+            writeAt(tail, audioEnd);
+            uint64_t audioAt = 0;
+            const std::string start = header(audioAt);
+            if (audioAt != static_cast<uint64_t>(mSink->audioAt))
+                throw std::runtime_error("cannot complete " + mPath + ": libsndfile moved its audio");
+            writeAt(withRiffSize(start, audioEnd + tail.size()), 0);
+        }
+        catch (...)
         {
             closeDescriptor(mFd);
-            throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(error));
+            throw;
         }
     }
     const int fd = mFd;

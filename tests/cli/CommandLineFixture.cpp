@@ -222,6 +222,71 @@ size_t dataChunkAt(const std::string& bytes)
     return at;
 }
 
+std::string sizeField(uint64_t value, bool big)
+{
+    std::string field = bigEndian(static_cast<uint32_t>(value), 4);
+    return big ? field : std::string(field.rbegin(), field.rend());
+}
+
+std::string chunk(const std::string& id, const std::string& body, bool big)
+{
+    return id + sizeField(body.size(), big) + body + (body.size() % 2 == 1 ? std::string(1, '\0') : "");
+}
+
+std::string withRiffSize(std::string bytes)
+{
+    return bytes.replace(4, 4, sizeField(bytes.size() - 8, bytes.compare(0, 4, "RIFX") == 0));
+}
+
+std::ostream& operator<<(std::ostream& out, const FileChunk& chunk)
+{
+    out << "'" << chunk.id << "' of " << chunk.body.size() << " bytes";
+    if (chunk.body.size() <= 64)
+        out << ": " << ::testing::PrintToString(chunk.body);
+    return out;
+}
+
+std::vector<FileChunk> walkWav(const std::string& bytes, const std::string& what)
+{
+    std::vector<FileChunk> chunks;
+    const bool riff = bytes.compare(0, 4, "RIFF") == 0, rifx = bytes.compare(0, 4, "RIFX") == 0;
+    if (bytes.size() < 12 || !(riff || rifx) || bytes.compare(8, 4, "WAVE") != 0)
+    {
+        ADD_FAILURE() << what << ": not a RIFF or RIFX WAVE file";
+        return chunks;
+    }
+    EXPECT_EQ(fieldAt(bytes, 4), bytes.size() - 8) << what << ": the RIFF size";
+    size_t at = 12;
+    while (at < bytes.size())
+    {
+        if (at + 8 > bytes.size())
+        {
+            ADD_FAILURE() << what << ": " << bytes.size() - at << " bytes after the last chunk";
+            break;
+        }
+        const std::string id = bytes.substr(at, 4);
+        const uint64_t size = fieldAt(bytes, at + 4);
+        if (size > bytes.size() - at - 8)
+        {
+            ADD_FAILURE() << what << ": its '" << id << "' chunk at " << at << " claims " << size
+                          << " bytes, the file holds " << bytes.size() - at - 8;
+            break;
+        }
+        chunks.push_back({id, bytes.substr(at + 8, size)});
+        at += 8 + size;
+        if (size % 2 == 1)
+        {
+            EXPECT_LT(at, bytes.size()) << what << ": the '" << id << "' chunk's pad byte is missing";
+            if (at < bytes.size())
+            {
+                EXPECT_EQ(bytes[at], '\0') << what << ": the '" << id << "' chunk's pad byte";
+            }
+            ++at;
+        }
+    }
+    return chunks;
+}
+
 std::string asStreamed(std::string bytes)
 {
     bytes.replace(4, 4, "\xFF\xFF\xFF\xFF");

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,6 +94,33 @@ std::string bigEndian(uint32_t value, int bytes);
 
 // Where a WAV file's data chunk starts (its "data" id).
 size_t dataChunkAt(const std::string& bytes);
+
+// A 32-bit size field in a WAV file's byte order (big-endian for RIFX).
+std::string sizeField(uint64_t value, bool big);
+
+// A chunk as a WAV file holds it, with the pad byte after a body of odd size.
+std::string chunk(const std::string& id, const std::string& body, bool big = false);
+
+// A WAV file's bytes with its RIFF size made right.
+std::string withRiffSize(std::string bytes);
+
+// A chunk of a WAV file as the tests' own walk finds it.
+struct FileChunk
+{
+    std::string id;
+    std::string body;
+
+    bool operator==(const FileChunk& other) const { return id == other.id && body == other.body; }
+};
+
+std::ostream& operator<<(std::ostream& out, const FileChunk& chunk);
+
+// The chunks of a whole WAV file, walked here rather than by the tool or
+// libsndfile. Checks, as test failures that name `what`, that the file is
+// RIFF or RIFX WAVE, that its RIFF size counts all after its first 8 bytes,
+// that each chunk's body lies within the file and one of odd size is
+// followed by a zero pad byte, and that the last chunk ends the file.
+std::vector<FileChunk> walkWav(const std::string& bytes, const std::string& what = "");
 
 // A WAV file as streaming writers leave it: its RIFF and data sizes say
 // "unknown" (0xFFFFFFFF).

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -151,19 +152,6 @@ TEST_F(CommandLine, EveryUncompressedKindComesOutAsItWentIn)
 
 namespace
 {
-// A 32-bit size field in a WAV file's byte order.
-std::string sizeField(uint64_t value, bool big)
-{
-    std::string field = bigEndian(static_cast<uint32_t>(value), 4);
-    return big ? field : std::string(field.rbegin(), field.rend());
-}
-
-// A chunk as a WAV file holds it, with the pad byte after a body of odd size.
-std::string chunk(const std::string& id, const std::string& body, bool big = false)
-{
-    return id + sizeField(body.size(), big) + body + (body.size() % 2 == 1 ? std::string(1, '\0') : "");
-}
-
 // The INFO ids of libsndfile's string ids.
 const std::map<int, std::string> kInfoIds{
     {SF_STR_TITLE, "INAM"},  {SF_STR_COPYRIGHT, "ICOP"},   {SF_STR_SOFTWARE, "ISFT"},
@@ -172,19 +160,19 @@ const std::map<int, std::string> kInfoIds{
 
 using InfoEntries = std::vector<std::pair<int, std::string>>; // by libsndfile's string id, in file order
 
-// A LIST chunk of INFO entries, each text with its zero byte.
-std::string infoList(const InfoEntries& entries, bool big)
+// A LIST chunk's body of INFO entries, each text with its zero byte.
+std::string infoBody(const InfoEntries& entries, bool big)
 {
     std::string body = "INFO";
     for (const auto& [kind, text] : entries)
         body += chunk(kInfoIds.at(kind), text + '\0', big);
-    return chunk("LIST", body, big);
+    return body;
 }
 
-// A WAV file's bytes with its RIFF size made right.
-std::string withRiffSize(std::string bytes)
+// A LIST chunk of INFO entries.
+std::string infoList(const InfoEntries& entries, bool big)
 {
-    return bytes.replace(4, 4, sizeField(bytes.size() - 8, bytes.compare(0, 4, "RIFX") == 0));
+    return chunk("LIST", infoBody(entries, big), big);
 }
 
 // A text of `length` characters that shows where a part of it went missing.
@@ -257,7 +245,8 @@ TEST_F(CommandLine, EveryTagComesBackWholeWhateverItsLengthAndPlace)
             writeRaw(path("in.wav"), input);
             std::string bytes = readText(path("in.wav"));
             bytes.insert(dataChunkAt(bytes), infoList(layout.entries, big));
-            writeText(path("in.wav"), withRiffSize(bytes));
+            bytes = withRiffSize(bytes);
+            writeText(path("in.wav"), bytes);
             const std::map<int, std::string> tags(layout.entries.begin(), layout.entries.end());
             ASSERT_EQ(readRaw(path("in.wav")).tags == tags, shortTagsOf(tags) == tags)
                 << what << ": libsndfile loses a long tag and those after it";
@@ -265,16 +254,17 @@ TEST_F(CommandLine, EveryTagComesBackWholeWhateverItsLengthAndPlace)
             const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
             ASSERT_EQ(result.status, 0) << what << ": " << result.err;
             EXPECT_EQ(result.err, "") << what;
-            const std::string out = readText(path("out.wav"));
-            for (const auto& [kind, text] : layout.entries)
-                EXPECT_NE(out.find(kInfoIds.at(kind) + sizeField(text.size() + 1, big) + text + '\0'),
-                          std::string::npos)
-                    << what << ": " << kInfoIds.at(kind);
-            std::map<int, std::string> read;
-            const WavReader reader(path("out.wav"));
-            for (const WavTag& tag : reader.info().tags)
-                read[tag.kind] = tag.text;
-            EXPECT_EQ(read, tags) << what;
+            // The header and audio as they were, then the INFO list with
+            // its long texts last.
+            InfoEntries inOrder = layout.entries;
+            std::stable_partition(inOrder.begin(), inOrder.end(),
+                                  [](const auto& entry) { return entry.second.size() < kLongTag; });
+            std::vector<FileChunk> expected;
+            for (const FileChunk& each : walkWav(bytes, what + ", the input"))
+                if (each.id != "LIST")
+                    expected.push_back(each);
+            expected.push_back({"LIST", infoBody(inOrder, big)});
+            EXPECT_EQ(walkWav(readText(path("out.wav")), what), expected) << what;
             const RawWav rendered = readRaw(path("out.wav"));
             EXPECT_EQ(rendered.samples, input.samples) << what;
             EXPECT_EQ(rendered.tags, shortTagsOf(tags)) << what;
@@ -471,12 +461,9 @@ TEST_F(CommandLine, AWavFileFromAPipeRenders)
     ::close(unblock);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(readRaw(path("out.wav")).samples, input.samples);
-    std::map<int, std::string> read;
-    const WavReader reader(path("out.wav"));
-    for (const WavTag& tag : reader.info().tags)
-        read[tag.kind] = tag.text;
-    const std::map<int, std::string> tags(entries.begin(), entries.end());
-    EXPECT_EQ(read, tags);
+    const std::vector<FileChunk> chunks = walkWav(readText(path("out.wav")));
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks.back(), (FileChunk{"LIST", infoBody({entries[0], entries[2], entries[1]}, false)}));
 }
 
 // The writer's own guard, whatever its caller said of the frames to come:
@@ -791,7 +778,7 @@ TEST_F(CommandLineOnDisplay, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         // A full disk: files the command writes cannot grow past 4 KiB.
         {{"render", kPlugin, in, out, "--save", path("s.state")},
          1,
-         "cannot write " + out + ": System error : File too large",
+         "cannot write " + out + ": File too large",
          {4096}},
         {{"screenshot", kPlugin, shot}, 1, "cannot write " + shot + ": File too large", {4096}},
         {{"render", kPlugin, in, out, "--load", in}, 1, "in.wav: not a Corvale state file"},
@@ -869,7 +856,7 @@ TEST_F(CommandLineOnDisplay, AWritePastTheFileSizeLimitFailsAsOnAFullDisk)
         std::string output;
         std::string reason; // the render's, as libsndfile words it
     } cases[] = {
-        {{"render", kPlugin, path("in.wav"), out}, out, "System error : File too large."},
+        {{"render", kPlugin, path("in.wav"), out}, out, "File too large"},
         {{"screenshot", kPlugin, shot}, shot, "File too large"},
     };
     for (const auto& c : cases)

@@ -422,8 +422,9 @@ TEST_F(CommandLine, BytesOfAPartialFrameAreLeftOutAndCounted)
 }
 
 // libsndfile writes the pad byte after audio of an odd length when it closes
-// the file, and answers success when that write fails; it then gives the
-// RIFF size of the file as it stands. Under a file-size limit (ulimit -f,
+// the file, and answers success when that write fails; the writer sees the
+// failure in its own I/O, and the file is checked whole before it is moved
+// (see WavFile.AWrittenFileIsWholeOnlyWhenItsChunksFillIt). Under a file-size limit (ulimit -f,
 // SIGXFSZ at its default as a shell leaves it) one byte short of such an
 // output, the render fails with a line that says so, leaves no temporary
 // file and keeps the file that was there. Where the tool's own tags follow,
@@ -478,11 +479,7 @@ TEST_F(CommandLine, AnOutputThatCameOutShortIsNotMovedIntoPlace)
             continue;
         }
         EXPECT_EQ(result.status, 1) << c.what;
-        const std::string reason = c.tags ? "File too large"
-                                          : "it came out " + std::to_string(whole.size() - 1) +
-                                                " bytes long, where its chunks take " +
-                                                std::to_string(whole.size());
-        EXPECT_EQ(result.err, "corvale-host render: cannot write " + out + ": " + reason + "\n") << c.what;
+        EXPECT_EQ(result.err, "corvale-host render: cannot write " + out + ": File too large\n") << c.what;
         EXPECT_EQ(readText(out), "precious") << c.what;
         EXPECT_EQ(files(), before) << c.what;
     }

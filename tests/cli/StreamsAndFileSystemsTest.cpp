@@ -36,12 +36,6 @@ std::string le(uint64_t value, int bytes)
     return field;
 }
 
-// A RIFF chunk, with its pad byte after a body of odd size.
-std::string chunk(const std::string& id, const std::string& body)
-{
-    return id + le(body.size(), 4) + body + std::string(body.size() % 2, '\0');
-}
-
 // A fmt chunk's body: the encoding's tag, then what every WAV file gives,
 // then `more`.
 std::string fmtBody(uint16_t tag, int channels, int bits, const std::string& more = "")
@@ -364,7 +358,7 @@ TEST_F(StreamedInput, SoxsSizeOfAStreamThatRanLongerReachesToTheEnd)
         }
         const WavReader reader(path("in.wav"));
         EXPECT_EQ(reader.info().frames, c.frames) << c.what;
-        EXPECT_EQ(reader.info().tags.size(), c.after.empty() ? 0u : 1u) << c.what;
+        EXPECT_EQ(reader.info().infoItems.size(), c.after.empty() ? 0u : 1u) << c.what;
     }
 }
 

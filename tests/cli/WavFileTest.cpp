@@ -1,11 +1,15 @@
-// The WAV reader and writer on their own: the frames a WAV file holds, and
-// tags the writer cannot keep whole.
+// The WAV reader and writer on their own: the frames a WAV file holds, what
+// the writer cannot write, and the chunks the reader collects written back.
 
 #include "CommandLineFixture.h"
 
 #include "WavFile.h"
+#include "WavLayout.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvale::host;
 
@@ -39,34 +43,162 @@ TEST(WavFile, TheFramesThatFitBesideTheOtherBytes)
         EXPECT_EQ(maxWavFrames(c.otherBytes, c.frameBytes), c.frames) << c.what;
 }
 
-// A tag the writer cannot keep whole is refused before the file has any
-// audio, with the tag named; none is left out in silence.
-TEST_F(CommandLine, TheWavWriterRefusesATagItCannotKeepWhole)
+// What a WAV file has no place for is refused before the file has any
+// audio, with what it is named; nothing is left out in silence.
+TEST_F(CommandLine, TheWavWriterRefusesWhatItCannotWrite)
 {
     const struct
     {
-        int32_t kind;
-        std::string text, message;
+        std::vector<InfoItem> items;
+        std::vector<WavChunk> chunks;
+        std::string message;
     } cases[] = {
-        {SF_STR_LICENSE, "CC BY 4.0", "a WAV file has no place for its tag of kind 8"},
-        {SF_STR_COMMENT, std::string("first\0second", 12),
-         "its comment tag holds a zero byte, which ends a WAV file's text"},
+        {{{"INAM", std::string("Take 3\0", 7)}, {"IKY", "key"}},
+         {},
+         "its INFO item id \"IKY\" is not four bytes"},
+        {{}, {{"bext2", "text", false}}, "its chunk id \"bext2\" is not four bytes"},
+        {{},
+         {{"iXML", "<x/>", true}, {"data", "abcd", false}},
+         "it is given a 'data' chunk, which the writer writes itself"},
+        {{},
+         {{"fmt ", std::string(16, '\0'), true}},
+         "it is given a 'fmt ' chunk, which the writer writes itself"},
     };
     for (const auto& c : cases)
     {
         WavInfo info;
         info.channels = 1;
         info.sampleRate = 48000;
-        info.tags = {{SF_STR_TITLE, "Take 3"}, {c.kind, c.text}};
+        info.infoItems = c.items;
+        info.chunks = c.chunks;
         try
         {
             WavWriter writer(::open(path("out.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
                              path("out.wav"), info);
-            ADD_FAILURE() << c.message << ": the tag was taken";
+            ADD_FAILURE() << c.message << ": it was taken";
         }
         catch (const std::runtime_error& error)
         {
             EXPECT_EQ(std::string(error.what()), "cannot write " + path("out.wav") + ": " + c.message);
         }
+    }
+}
+
+// The reader's chunks and INFO items, written by the writer and read again,
+// are the same, on any descriptor (here memory files) and without audio. An
+// INFO list that is not made of whole items comes back as a chunk.
+TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
+{
+    const auto memoryFile = [](const std::string& bytes)
+    {
+        const int fd = memfd_create("wav", MFD_CLOEXEC);
+        EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        return fd;
+    };
+    const auto read = [](int fd, WavInfo& info)
+    {
+        struct stat status
+        {
+        };
+        fstat(fd, &status);
+        const WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
+        readKeptChunks(fd, layout, "memory", info);
+    };
+    for (const bool big : {false, true})
+    {
+        const std::string fmt = big ? std::string("\0\1\0\1\0\0\xBB\x80\0\1\x77\0\0\2\0\x10", 16)
+                                    : std::string("\1\0\1\0\x80\xBB\0\0\0\x77\1\0\2\0\x10\0", 16);
+        const std::string info1 =
+            "INFO" + chunk("IKEY", std::string("a\0b", 3), big) + chunk("INAM", "x", big);
+        const std::string info2 =
+            "INFO" + chunk("INAM", std::string(3000, 'n'), big) + chunk("IPRT", "7", big);
+        const std::string input =
+            withRiffSize((big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE" + chunk("fmt ", fmt, big) +
+                         chunk("bext", std::string(603, 'b'), big) + chunk("LIST", info1, big) +
+                         chunk("JUNK", "pad!", big) +
+                         chunk("LIST", "INFO" + chunk("INAM", "y", big) + "abc", big) + // not whole items
+                         chunk("data", "abcd", big) + chunk("LIST", info2, big) + chunk("LIST", "adtl", big) +
+                         chunk("zz z", "odd", big));
+        WavInfo info;
+        const int in = memoryFile(input);
+        read(in, info);
+        ::close(in);
+        EXPECT_EQ(info.chunks.size(), 4u) << big;
+        EXPECT_EQ(info.infoItems.size(), 4u) << big;
+        info.channels = 1;
+        info.sampleRate = 48000;
+        info.format = WavSampleFormat::Pcm16;
+        info.bigEndian = big;
+        const int out = memfd_create("wav", MFD_CLOEXEC);
+        WavWriter writer(dup(out), "memory", info);
+        writer.close();
+        WavInfo again;
+        read(out, again);
+        ::close(out);
+        ASSERT_EQ(again.chunks.size(), info.chunks.size()) << big;
+        for (size_t i = 0; i < info.chunks.size(); ++i)
+        {
+            EXPECT_EQ(again.chunks[i].id, info.chunks[i].id) << big << " " << i;
+            EXPECT_EQ(again.chunks[i].body, info.chunks[i].body) << big << " " << i;
+            EXPECT_EQ(again.chunks[i].afterAudio, info.chunks[i].afterAudio) << big << " " << i;
+        }
+        ASSERT_EQ(again.infoItems.size(), info.infoItems.size()) << big;
+        // The long item goes last.
+        const size_t order[] = {0, 1, 3, 2};
+        for (size_t i = 0; i < info.infoItems.size(); ++i)
+        {
+            EXPECT_EQ(again.infoItems[i].id, info.infoItems[order[i]].id) << big << " " << i;
+            EXPECT_EQ(again.infoItems[i].bytes, info.infoItems[order[i]].bytes) << big << " " << i;
+        }
+    }
+}
+
+// The check made before a rendered file is moved into place: its chunks,
+// each with its pad byte, reach exactly to its end, and its RIFF size counts
+// it all.
+TEST(WavFile, AWrittenFileIsWholeOnlyWhenItsChunksFillIt)
+{
+    const std::string fmt = chunk("fmt ", std::string(16, '\x01'));
+    const std::string oddData = chunk("data", "abc"); // with its pad byte
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::string reason; // empty: whole
+    } cases[] = {
+        {"whole, RIFF", withRiffSize("RIFF....WAVE" + fmt + oddData), ""},
+        {"whole, RIFX",
+         withRiffSize("RIFX....WAVE" + chunk("fmt ", std::string(16, '\x01'), true) +
+                      chunk("data", "abc", true)),
+         ""},
+        {"the pad byte missing", withRiffSize("RIFF....WAVE" + fmt + oddData).substr(0, 12 + 24 + 11),
+         "it came out 47 bytes long, where its chunks take 48"},
+        {"a chunk cut short", withRiffSize("RIFF....WAVE" + fmt + chunk("data", "abcdef")).substr(0, 47),
+         "it came out 47 bytes long, where its chunks take 50"},
+        {"the RIFF size counting less", withRiffSize("RIFF....WAVE" + fmt + oddData).replace(4, 1, "\x1c"),
+         "it came out 48 bytes long, where its RIFF header says 36"},
+        {"too short for a header", std::string("RIFF\0\0", 6),
+         "it came out 6 bytes long, too short for a WAV file"},
+    };
+    for (const auto& c : cases)
+    {
+        const int fd = memfd_create("wav", MFD_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        if (c.reason.empty())
+            EXPECT_NO_THROW(checkWrittenWav(fd, "out.wav")) << c.what;
+        else
+        {
+            try
+            {
+                checkWrittenWav(fd, "out.wav");
+                ADD_FAILURE() << c.what << ": accepted";
+            }
+            catch (const std::runtime_error& error)
+            {
+                EXPECT_EQ(std::string(error.what()), "cannot write out.wav: " + c.reason) << c.what;
+            }
+        }
+        close(fd);
     }
 }

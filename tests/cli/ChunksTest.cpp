@@ -1,0 +1,409 @@
+// corvale-host render keeps what a WAV file holds besides its audio: every
+// chunk it does not write anew comes back byte for byte on its side of the
+// audio, every INFO item in one list after it, and the header as it came.
+// The output's chunks are walked here (walkWav), each id, size, body and pad
+// byte and the RIFF size checked.
+
+#include "CommandLineFixture.h"
+
+#include "OutputFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+namespace
+{
+// A chunk's body in a file of either byte order: `big` for RIFX.
+using Body = std::string (*)(bool big);
+
+// Fields of a chunk's body, little-endian in RIFF and big-endian in RIFX.
+std::string field16(uint32_t value, bool big)
+{
+    const std::string field = bigEndian(value, 2);
+    return big ? field : std::string(field.rbegin(), field.rend());
+}
+
+std::string field32(uint32_t value, bool big)
+{
+    return sizeField(value, big);
+}
+
+// A Broadcast WAV description: its fixed part (description, originator,
+// reference, date, time, the time reference in samples, version, UMID,
+// loudness, reserved) and a coding history of odd length.
+std::string bextBody(bool big)
+{
+    std::string body(602, '\0');
+    std::memcpy(&body[0], "Take 3 of the session", 21);
+    std::memcpy(&body[256], "Recorder 2", 10);
+    std::memcpy(&body[320], "2024-05-0112:34:56", 18);
+    body.replace(338, 8, field32(48000u * 3600u, big) + field32(1, big)); // 8 h 57 min and more
+    body.replace(346, 2, field16(1, big));
+    for (int i = 0; i < 64; ++i)
+        body[348 + i] = static_cast<char>(0x60 + i); // the UMID
+    return body + "A=PCM,F=48000,W=24,M=mono,T=original\r\n";
+}
+
+std::string ixmlBody(bool)
+{
+    return "<?xml version=\"1.0\"?><BWFXML><PROJECT>Corvale</PROJECT><SCENE>12</SCENE></BWFXML>";
+}
+
+// Two markers, at frames 10 and 250.
+std::string cueBody(bool big)
+{
+    std::string body = field32(2, big);
+    for (const uint32_t frame : {10u, 250u})
+        body += field32(frame / 10, big) + field32(frame, big) + "data" + field32(0, big) + field32(0, big) +
+                field32(frame, big);
+    return body;
+}
+
+// The markers' label and note, the note of odd length.
+std::string adtlBody(bool big)
+{
+    return "adtl" + chunk("labl", field32(1, big) + std::string("Verse\0", 6), big) +
+           chunk("note", field32(2, big) + std::string("Louder\0", 7), big);
+}
+
+// A sampler's description with one loop from frame 20 to 200.
+std::string smplBody(bool big)
+{
+    std::string body;
+    for (const uint32_t value : {0u, 0u, 20833u, 60u, 0u, 0u, 0u, 1u, 0u})
+        body += field32(value, big);
+    for (const uint32_t value : {1u, 0u, 20u, 200u, 0u, 0u})
+        body += field32(value, big);
+    return body;
+}
+
+// An ID3v2 tag with a title frame, of odd length.
+std::string id3Body(bool)
+{
+    const std::string frame = std::string("TIT2\0\0\0\x08\0\0\x03", 11) + "Take 3\0";
+    return std::string("ID3\x04\0\0\0\0\0", 9) + static_cast<char>(frame.size()) + frame;
+}
+
+std::string oddBody(bool)
+{
+    return "odd!!";
+}
+
+std::string evenBody(bool)
+{
+    return "evenly"; // 6 bytes: not a multiple of 4
+}
+
+std::string junkBody(bool)
+{
+    return std::string(28, '\0');
+}
+
+std::string padBody(bool)
+{
+    return std::string(6, '\0');
+}
+
+struct ChunkKind
+{
+    const char* id;
+    Body body;
+    bool kept; // padding is left out
+};
+
+// libsndfile reads a RIFX cue chunk's count little-endian and loses its place
+// when another chunk follows the cue chunk before the data: it stands last.
+const ChunkKind kKinds[] = {
+    {"bext", bextBody, true}, {"iXML", ixmlBody, true}, {"LIST", adtlBody, true}, {"smpl", smplBody, true},
+    {"id3 ", id3Body, true},  {"Zq9x", oddBody, true},  {"mine", evenBody, true}, {"JUNK", junkBody, false},
+    {"PAD ", padBody, false}, {"cue ", cueBody, true},
+};
+
+// PEAK's second field is the time it was written at.
+std::vector<FileChunk> withoutPeakTime(std::vector<FileChunk> chunks)
+{
+    for (FileChunk& each : chunks)
+        if (each.id == "PEAK" && each.body.size() >= 8)
+            each.body.replace(4, 4, "time");
+    return chunks;
+}
+
+// A WAV file of those chunks.
+std::string wavOf(const std::vector<FileChunk>& chunks, bool big)
+{
+    std::string bytes = std::string(big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE";
+    for (const FileChunk& each : chunks)
+        bytes += chunk(each.id, each.body, big);
+    return withRiffSize(bytes);
+}
+
+// The header chunks (fmt , fact, PEAK) and data chunk libsndfile writes for
+// 301 frames of mono noise.
+std::vector<FileChunk> libsndfileChunks(const fs::path& path, int format)
+{
+    RawWav wav;
+    wav.info.format = format;
+    wav.info.channels = 1;
+    wav.info.samplerate = 48000;
+    wav.samples = rawNoise(format, 301, 17);
+    for (double& sample : wav.samples) // so that a bypassed render keeps them
+        sample = throughFloat(format, sample);
+    writeRaw(path, wav);
+    return walkWav(readText(path), "libsndfile's file");
+}
+} // namespace
+
+// Every chunk kind before the audio, after it, and on both sides (each kind
+// twice), in every sample kind: the output holds the input's chunks in
+// their order, padding left out, with the data as it was (bypassed).
+TEST_F(CommandLine, EveryChunkComesBackByteForByteOnItsSide)
+{
+    const struct
+    {
+        const char* what;
+        int format;
+    } sampleKinds[] = {
+        {"16-bit PCM", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"24-bit PCM", SF_FORMAT_WAV | SF_FORMAT_PCM_24}, // data of odd size, with its pad byte
+        {"32-bit float", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"extensible 32-bit float", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT},
+        {"RIFX 24-bit PCM", SF_FORMAT_WAV | SF_FORMAT_PCM_24 | SF_ENDIAN_BIG},
+    };
+    const struct
+    {
+        const char* what;
+        bool before, after;
+    } sides[] = {
+        {"before the audio", true, false}, {"after the audio", false, true}, {"on both sides", true, true}};
+    for (const auto& sampleKind : sampleKinds)
+        for (const auto& side : sides)
+        {
+            const std::string what = std::string(sampleKind.what) + ", " + side.what;
+            const bool big = (sampleKind.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
+            std::vector<FileChunk> input, expected;
+            for (const FileChunk& each : libsndfileChunks(path("in.wav"), sampleKind.format))
+            {
+                if (each.id == "data")
+                    for (const ChunkKind& kind : kKinds)
+                        if (side.before)
+                        {
+                            input.push_back({kind.id, kind.body(big)});
+                            if (kind.kept)
+                                expected.push_back(input.back());
+                        }
+                input.push_back(each);
+                expected.push_back(each);
+            }
+            for (const ChunkKind& kind : kKinds)
+                if (side.after)
+                {
+                    input.push_back({kind.id, kind.body(big)});
+                    if (kind.kept)
+                        expected.push_back(input.back());
+                }
+            writeText(path("in.wav"), wavOf(input, big));
+            ASSERT_EQ(walkWav(readText(path("in.wav")), what), input) << what;
+
+            const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+            ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+            EXPECT_EQ(result.err, "") << what;
+            EXPECT_EQ(withoutPeakTime(walkWav(readText(path("out.wav")), what)), withoutPeakTime(expected))
+                << what;
+        }
+}
+
+// The header comes back as it came: a plain fmt chunk of 18 bytes (with the
+// size of its extension, as sox, ffmpeg and scipy write floats) keeps them,
+// and a float file has a PEAK chunk only when the input had one.
+TEST_F(CommandLine, TheHeaderComesBackAsItCame)
+{
+    const struct
+    {
+        const char* what;
+        int format;
+        bool extensionSize, peak;
+    } cases[] = {
+        {"32-bit float as libsndfile writes it", SF_FORMAT_WAV | SF_FORMAT_FLOAT, false, true},
+        {"32-bit float as sox writes it", SF_FORMAT_WAV | SF_FORMAT_FLOAT, true, false},
+        {"32-bit float, 18-byte fmt and PEAK", SF_FORMAT_WAV | SF_FORMAT_FLOAT, true, true},
+        {"32-bit float, no PEAK", SF_FORMAT_WAV | SF_FORMAT_FLOAT, false, false},
+        {"64-bit float, 18-byte fmt", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, true, false},
+        {"RIFX 32-bit float, 18-byte fmt", SF_FORMAT_WAV | SF_FORMAT_FLOAT | SF_ENDIAN_BIG, true, false},
+        {"16-bit PCM, 18-byte fmt", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, false},
+        {"extensible 32-bit float, no PEAK", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, false, false},
+        {"extensible 32-bit float with PEAK", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        const bool big = (c.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
+        std::vector<FileChunk> input;
+        bool hadPeak = false;
+        for (FileChunk each : libsndfileChunks(path("in.wav"), c.format))
+        {
+            hadPeak = hadPeak || each.id == "PEAK";
+            if (each.id == "fmt " && c.extensionSize)
+            {
+                ASSERT_EQ(each.body.size(), 16u) << c.what;
+                each.body.append(2, '\0');
+            }
+            if (each.id != "PEAK" || c.peak)
+                input.push_back(each);
+        }
+        ASSERT_EQ(hadPeak, (c.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) << c.what;
+        writeText(path("in.wav"), wavOf(input, big));
+
+        const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+        ASSERT_EQ(result.status, 0) << c.what << ": " << result.err;
+        EXPECT_EQ(withoutPeakTime(walkWav(readText(path("out.wav")), c.what)), withoutPeakTime(input))
+            << c.what;
+    }
+}
+
+// Every INFO item comes back byte for byte: the ids libsndfile has no string
+// id for, two items of one id, zero bytes within a text, a text without its
+// zero byte, an empty one, long ones. The items of all the input's INFO
+// lists, before and after the audio, come back in their order in one list
+// after the audio, those of more than 2046 bytes last.
+TEST_F(CommandLine, EveryInfoItemComesBackByteForByte)
+{
+    const std::vector<FileChunk> before{
+        {"INAM", std::string("Take 3\0", 7)},    {"IKEY", std::string("drums; loop\0", 12)},
+        {"ICMT", std::string(3000, 'c') + '\0'}, {"ISBJ", std::string("Session\0", 8)},
+        {"IENG", std::string("Someone\0", 8)},   {"ITCH", std::string("Someone else\0", 13)},
+        {"ISRC", std::string("Tape 7\0", 7)},    {"IMED", std::string("DAT\0", 4)},
+        {"IPRT", std::string("7\0", 2)}, // ffmpeg's track number
+        {"INAM", std::string("Take 4\0", 7)},    {"ICMT", std::string("first\0second\0", 13)},
+    };
+    const std::vector<FileChunk> after{
+        {"IART", "Someone"}, // without its zero byte, of odd size
+        {"IGNR", ""},
+        {"ICOP", std::string(2047, 'o')},
+        {"ICRD", std::string("2024-05-01\0", 11)},
+    };
+    const auto list = [](const std::vector<FileChunk>& items, bool big)
+    {
+        std::string body = "INFO";
+        for (const FileChunk& item : items)
+            body += chunk(item.id, item.body, big);
+        return FileChunk{"LIST", body};
+    };
+    for (const bool big : {false, true})
+    {
+        const std::string what = big ? "RIFX" : "RIFF";
+        const std::vector<FileChunk> header =
+            libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16 | (big ? SF_ENDIAN_BIG : 0));
+        ASSERT_EQ(header.size(), 2u) << what;
+        writeText(path("in.wav"), wavOf({header[0], list(before, big), header[1], list(after, big)}, big));
+
+        const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+        ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+        EXPECT_EQ(result.err, "") << what;
+        std::vector<FileChunk> items;
+        for (const auto* from : {&before, &after})
+            for (const FileChunk& item : *from)
+                if (item.body.size() <= 2046)
+                    items.push_back(item);
+        items.push_back(before[2]);
+        items.push_back(after[2]);
+        EXPECT_EQ(walkWav(readText(path("out.wav")), what),
+                  (std::vector<FileChunk>{header[0], header[1], list(items, big)}))
+            << what;
+        // libsndfile reads those it knows from the output, the later of two.
+        const RawWav rendered = readRaw(path("out.wav"));
+        EXPECT_EQ(rendered.tags.at(SF_STR_TITLE), "Take 4") << what;
+        EXPECT_EQ(rendered.tags.at(SF_STR_DATE), "2024-05-01") << what;
+    }
+}
+
+// Bytes after the audio that are not whole chunks (a chunk cut short, bytes
+// that are no chunk id) are left out, and the render says so; the whole
+// chunks before them come back.
+TEST_F(CommandLine, WhatFollowsTheLastWholeChunkIsLeftOutAndSaid)
+{
+    const struct
+    {
+        const char* what;
+        std::string tail;
+        uint64_t stray;
+    } cases[] = {
+        {"zero bytes", std::string(100, '\0'), 100},
+        {"a chunk cut short", "LIST" + sizeField(1000, false) + "INFOINAM", 16},
+        {"less than a chunk header", "abc", 3},
+        {"one byte", "x", 1},
+    };
+    const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const FileChunk ixml{"iXML", ixmlBody(false)};
+    for (const auto& c : cases)
+    {
+        std::string bytes = wavOf({header[0], header[1], ixml}, false) + c.tail;
+        writeText(path("in.wav"), withRiffSize(bytes));
+        const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+        ASSERT_EQ(result.status, 0) << c.what << ": " << result.err;
+        EXPECT_EQ(result.err,
+                  "corvale-host render: the last " + std::to_string(c.stray) +
+                      (c.stray == 1 ? " byte of " : " bytes of ") + path("in.wav") +
+                      (c.stray == 1 ? ", after its audio, is no whole chunk and was left out\n"
+                                    : ", after its audio, are no whole chunk and were left out\n"))
+            << c.what;
+        EXPECT_EQ(walkWav(readText(path("out.wav")), c.what),
+                  (std::vector<FileChunk>{header[0], header[1], ixml}))
+            << c.what;
+    }
+}
+
+// The chunks of a stream (a pipe), kept whole in a file first, come back as
+// a file's do.
+TEST_F(CommandLine, AStreamsChunksComeBackToo)
+{
+    const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    std::vector<FileChunk> input(header.begin(), header.end() - 1);
+    input.push_back({"bext", bextBody(false)});
+    input.push_back(header.back());
+    input.push_back({"id3 ", id3Body(false)});
+    const std::string bytes = wavOf(input, false);
+    ASSERT_EQ(mkfifo(path("in.fifo").c_str(), 0600), 0);
+    std::thread feeder(
+        [&]
+        {
+            const int fd = ::open(path("in.fifo").c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0)
+            {
+                corvale::host::writeFully(fd, bytes.data(), bytes.size());
+                ::close(fd);
+            }
+        });
+    const Result result = run({"render", kPlugin, path("in.fifo"), path("out.wav"), "--bypass"});
+    // A render that did not open the pipe leaves the feeder waiting for a reader.
+    const int unblock = ::open(path("in.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    feeder.join();
+    ::close(unblock);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(withoutPeakTime(walkWav(readText(path("out.wav")))), withoutPeakTime(input));
+}
+
+// An input whose chunks besides the audio hold more than a WAV file can is
+// refused before any audio is rendered (the file is sparse: its chunks take
+// no disk).
+TEST_F(CommandLine, ChunksMoreThanAWavFileHoldsAreRefused)
+{
+    const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const uint32_t size = 0xFFFFFFF0u;
+    std::string bytes = wavOf(header, false) + "big1" + sizeField(size, false);
+    writeText(path("in.wav"), bytes);
+    fs::resize_file(path("in.wav"), bytes.size() + size);
+    std::ofstream(path("in.wav"), std::ios::binary | std::ios::app) << "big2" + sizeField(size, false);
+    fs::resize_file(path("in.wav"), bytes.size() + 2 * (size + 8ull));
+    writeText(path("out.wav"), "precious");
+    const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "corvale-host render: " + path("in.wav") +
+                              ": too large for a WAV file: its chunks besides the audio hold " +
+                              std::to_string(2 * (size + 8ull)) +
+                              " bytes, more than the 4294967295 bytes a WAV file can hold\n");
+    EXPECT_EQ(readText(path("out.wav")), "precious");
+}
