@@ -3,8 +3,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -99,6 +102,8 @@ HostWindow::HostWindow(int32_t width, int32_t height, const char* displayName)
 HostWindow::~HostWindow()
 {
     XDestroyWindow(mDisplay, mWindow);
+    if (mPointerBefore && pointerPlace() == mPointerLeft)
+        XWarpPointer(mDisplay, None, mPointerBefore->root, 0, 0, 0, 0, mPointerBefore->x, mPointerBefore->y);
     XCloseDisplay(mDisplay);
 }
 
@@ -128,8 +133,57 @@ void HostWindow::screenOrigin(int32_t& x, int32_t& y) const
 
 void HostWindow::movePointerTo(int32_t x, int32_t y)
 {
-    XWarpPointer(mDisplay, None, mWindow, 0, 0, 0, 0, x, y);
-    XFlush(mDisplay);
+    warpPointer(mWindow, x, y);
+}
+
+void HostWindow::movePointerOff()
+{
+    const Window root = DefaultRootWindow(mDisplay);
+    int32_t left = 0, top = 0;
+    screenOrigin(left, top);
+    const int32_t right = left + mWidth, bottom = top + mHeight;
+    const auto onWindow = [&](const PointerPlace& place) {
+        return place.root == root && place.x >= left && place.x < right && place.y >= top && place.y < bottom;
+    };
+    const PointerPlace at = pointerPlace();
+    if (!onWindow(at))
+        return;
+    // Straight out across each edge, the nearest first.
+    std::array<PointerPlace, 4> beside = {
+        {{root, left - 1, at.y}, {root, right, at.y}, {root, at.x, top - 1}, {root, at.x, bottom}}};
+    const auto distance = [&at](const PointerPlace& place)
+    { return std::abs(place.x - at.x) + std::abs(place.y - at.y); };
+    std::sort(beside.begin(), beside.end(),
+              [&](const PointerPlace& a, const PointerPlace& b) { return distance(a) < distance(b); });
+    const Screen* const screen = DefaultScreenOfDisplay(mDisplay);
+    for (const PointerPlace& place : beside)
+    {
+        if (place.x < 0 || place.y < 0 || place.x >= WidthOfScreen(screen) ||
+            place.y >= HeightOfScreen(screen))
+            continue;
+        // The server may keep the pointer off a point that no monitor shows.
+        warpPointer(root, place.x, place.y);
+        if (!onWindow(mPointerLeft))
+            return;
+    }
+}
+
+HostWindow::PointerPlace HostWindow::pointerPlace() const
+{
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned buttons = 0;
+    XQueryPointer(mDisplay, DefaultRootWindow(mDisplay), &root, &child, &rootX, &rootY, &x, &y, &buttons);
+    return {root, rootX, rootY};
+}
+
+void HostWindow::warpPointer(unsigned long to, int32_t x, int32_t y)
+{
+    if (!mPointerBefore)
+        mPointerBefore = pointerPlace();
+    XWarpPointer(mDisplay, None, to, 0, 0, 0, 0, x, y);
+    // A round trip: the server has handled the move when it answers.
+    mPointerLeft = pointerPlace();
 }
 
 WindowPixels HostWindow::grab() const

@@ -5,6 +5,7 @@
 // window manager answers some of the framework's requests with errors).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,17 @@ public:
     void processEvents();
     // Where the window's top-left corner is on the screen.
     void screenOrigin(int32_t& x, int32_t& y) const;
+    // The two moves of the pointer below return once the server has made
+    // them. When the window goes, a pointer that either moved is put back
+    // where it was before, unless something else (its user) has moved it
+    // since.
+    //
     // Moves the pointer to a point of the window.
     void movePointerTo(int32_t x, int32_t y);
+    // Moves the pointer, when it rests on the window's area, to the nearest
+    // point of the screen beside the window; it stays on the window when
+    // the window covers the screen.
+    void movePointerOff();
     // The window's pixels as shown, its children's included.
     WindowPixels grab() const;
 
@@ -61,10 +71,30 @@ public:
     static uint64_t errorCount() noexcept;
 
 private:
+    // Where the pointer is: the root window of its screen and a point of it.
+    struct PointerPlace
+    {
+        unsigned long root = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+
+        bool operator==(const PointerPlace& other) const
+        {
+            return root == other.root && x == other.x && y == other.y;
+        }
+    };
+    PointerPlace pointerPlace() const;
+    // Moves the pointer to a point of the window `to` (the root window: of
+    // the screen); notes where it was before the first move, and where it
+    // is after each.
+    void warpPointer(unsigned long to, int32_t x, int32_t y);
+
     _XDisplay* mDisplay = nullptr;
     unsigned long mWindow = 0;
     int32_t mWidth;
     int32_t mHeight;
+    std::optional<PointerPlace> mPointerBefore; // before the window first moved the pointer
+    PointerPlace mPointerLeft;                  // where the window last left it
 };
 
 } // namespace corvale::host

@@ -93,7 +93,7 @@ InstanceView::~InstanceView()
     mEffectObject.Release();
 }
 
-AAX_Result InstanceView::open(const char* displayName)
+AAX_Result InstanceView::open(const char* displayName, const std::function<void(HostWindow&)>& shown)
 {
     if (isOpen())
         return AAX_SUCCESS;
@@ -107,6 +107,8 @@ AAX_Result InstanceView::open(const char* displayName)
     else if (mViewSize.horz <= 0.0f || mViewSize.vert <= 0.0f)
         return sizeResult;
     mWindow = std::make_unique<HostWindow>(pixels(mViewSize.horz), pixels(mViewSize.vert), displayName);
+    if (shown)
+        shown(*mWindow);
     mContainer = new ViewContainer(mHost);
     mContainer->AddRef();
     mContainer->settings().window = mWindow->nativePointer();

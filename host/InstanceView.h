@@ -13,6 +13,7 @@
 #include "HostWindow.h"
 #include "ViewObjects.h"
 
+#include <functional>
 #include <memory>
 
 namespace corvale::host
@@ -53,8 +54,10 @@ public:
     InstanceView& operator=(const InstanceView&) = delete;
 
     // Opens a window of the GUI's view size (on the display named, null for
-    // $DISPLAY) and attaches it; answers the attach's result.
-    AAX_Result open(const char* displayName = nullptr);
+    // $DISPLAY) and attaches it; answers the attach's result. `shown`, when
+    // given, is called with the window once it is shown, before the GUI is
+    // given it.
+    AAX_Result open(const char* displayName = nullptr, const std::function<void(HostWindow&)>& shown = {});
     // Detaches the view, then releases the container and destroys the window.
     AAX_Result close();
     bool isOpen() const noexcept { return mWindow != nullptr; }

@@ -34,7 +34,13 @@ WindowPixels screenshotPlugin(const std::string& path, const ScreenshotOptions& 
         InstanceView view(host, session);
         if (options.setParameters)
             options.setParameters(view);
-        if (view.open() != AAX_SUCCESS)
+        // The face must not depend on where the pointer rested: on the
+        // window as it opens, it would hover a knob or a label's place
+        // without moving, which shows a label unasked and makes --hover's
+        // move no move at all. Off the window before the view is in it, the
+        // pointer reaches the hovered knob from outside; the window puts it
+        // back when it goes.
+        if (view.open(nullptr, [](HostWindow& window) { window.movePointerOff(); }) != AAX_SUCCESS)
             throw std::runtime_error("the plug-in refused the window");
         if (!view.serviceUntilPainted())
             throw std::runtime_error("the plug-in's window did not paint");

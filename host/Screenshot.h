@@ -2,7 +2,11 @@
 // Screenshots of a plug-in's real window: the library is loaded and
 // registered, one instance made, its parameters set as a host sets them, its
 // view opened in a host window and serviced until the face has painted, and
-// the window's pixels grabbed.
+// the window's pixels grabbed. The face does not depend on where the pointer
+// rested: one on the window's area is moved off it before the view is put
+// in. A pointer the screenshot moved (off the window, or onto the hovered
+// knob) is back where it was once the window goes, unless its user moved it
+// meanwhile.
 
 #include "HostWindow.h"
 #include "InstanceView.h"

@@ -70,6 +70,30 @@ TEST_F(PluginWindow, ReopensWithTheSameFaceBesideASecondInstance)
     EXPECT_EQ(host.log().count("ViewContainer.SetViewSize"), 0u) << "the editor keeps its size";
 }
 
+// A pointer resting where the window opens, moved off the window before the
+// view is in it, hovers nothing however long the view is serviced (resting
+// on it, it would hover the knob it rests on); moved onto the knob from
+// there, it shows the knob's label. It is back where it rested once the
+// window goes. (The tests' displays have no window manager: the window
+// opens at the screen's top-left corner.)
+TEST_F(PluginWindow, APointerMovedOffAsTheWindowOpensHoversNothingUntilItMovesOn)
+{
+    const FaceControl& mid = kFaceControls[1];
+    moveOnScreen(mid.knobX, mid.knobY);
+    auto& view = newView();
+    ASSERT_EQ(view.open(nullptr, [](HostWindow& window) { window.movePointerOff(); }), AAX_SUCCESS);
+    ASSERT_TRUE(view.serviceUntilPainted());
+    view.serviceFor(300);
+    EXPECT_LT(differingShare(view.window()->grab(), reference({})), kSameFace);
+    EXPECT_NE(pointerOnScreen(), std::make_pair(mid.knobX, mid.knobY));
+
+    view.window()->movePointerTo(mid.knobX, mid.knobY);
+    ASSERT_TRUE(view.serviceUntilRepainted());
+    EXPECT_LT(differingShare(view.window()->grab(), reference({}, 1)), kSameFace);
+    EXPECT_EQ(view.close(), AAX_SUCCESS);
+    EXPECT_EQ(pointerOnScreen(), std::make_pair(mid.knobX, mid.knobY));
+}
+
 // Automation from the host moves the knob; with the pointer on the knob its
 // value label shows the new value once the host has serviced the plug-in.
 TEST_F(PluginWindow, AutomationMovesTheKnobAndItsLabel)

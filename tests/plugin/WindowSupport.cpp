@@ -25,8 +25,7 @@ void PluginWindowFixture::SetUp()
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor));
     // The pointer starts away from where the windows open.
-    XTestFakeMotionEvent(display, -1, 1200, 1000, CurrentTime);
-    XFlush(display);
+    moveOnScreen(1200, 1000);
     session = std::make_unique<HostSession>(host, CORVALE_PLUGIN_AAXDLL);
     ASSERT_EQ(session->startup(), 0);
     ASSERT_EQ(session->registerPlugin(), 0);
@@ -89,6 +88,21 @@ void PluginWindowFixture::moveTo(InstanceView& view, int32_t x, int32_t y)
     view.window()->screenOrigin(originX, originY);
     XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime);
     XFlush(display);
+}
+
+void PluginWindowFixture::moveOnScreen(int32_t x, int32_t y)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+}
+
+std::pair<int32_t, int32_t> PluginWindowFixture::pointerOnScreen() const
+{
+    Window root = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned buttons = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &buttons);
+    return {x, y};
 }
 
 void PluginWindowFixture::button(bool down)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -40,6 +41,10 @@ protected:
     void moveTo(corvale::host::InstanceView& view, int32_t x, int32_t y);
     void button(bool down);
     void type(const std::string& text);
+    // Moves the pointer to a point of the screen, and returns once the
+    // server has moved it; where the pointer is on the screen.
+    void moveOnScreen(int32_t x, int32_t y);
+    std::pair<int32_t, int32_t> pointerOnScreen() const;
 
     // Services the view until the condition holds; false when time runs out.
     static bool serviceUntil(corvale::host::InstanceView& view, const std::function<bool()>& condition,
