@@ -31,7 +31,8 @@
 //
 // Seeds: CORVALE_FUZZ_WRITE_SEEDS=<dir> corvale_fuzz_wav_chunks writes small
 // WAV files of every header kind and chunk kind the reader knows, and two
-// INFO lists' bodies, into <dir>; corpus/wav_chunks holds them.
+// INFO lists' bodies, into <dir>; corpus/wav_chunks holds them, and inputs
+// that found faults.
 
 #include "FuzzSupport.h"
 
@@ -78,9 +79,9 @@ uint32_t field32(const std::string& bytes, size_t at, bool big)
     return value;
 }
 
-bool printable(const std::string& id)
+bool printable(const std::string& text)
 {
-    return std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
 // The chunks of `bytes` from `from` on, each with its header and body
@@ -269,13 +270,14 @@ void checkStrictLayout(const std::vector<Chunk>& chunks, const WavLayout& layout
 }
 
 // What the reader says of a file libsndfile may not read, and its check of
-// the data chunk: a one-line reason; of a file of a few kilobytes, never that
-// it is too large; of a strictly whole file, nothing about its pad bytes or
-// a data chunk cut short.
+// the data chunk: a line of printable characters (bytes of the file's that
+// do not print are given in hexadecimal); of a file of a few kilobytes,
+// never that it is too large; of a strictly whole file, nothing about its
+// pad bytes or a data chunk cut short.
 void checkRefusals(const WavLayout& layout, bool whole)
 {
     const std::string reason = unreadableReason(layout);
-    require(reason.find('\n') == std::string::npos, "a reason is one line");
+    require(printable(reason), "a reason is a line of printable characters");
     require(!whole || reason.find("pad byte") == std::string::npos, "a whole file has its pad bytes");
     try
     {
@@ -284,8 +286,7 @@ void checkRefusals(const WavLayout& layout, bool whole)
     catch (const std::runtime_error& error)
     {
         const std::string message = error.what();
-        require(message.rfind("input: truncated WAV file: ", 0) == 0 &&
-                    message.find('\n') == std::string::npos,
+        require(message.rfind("input: truncated WAV file: ", 0) == 0 && printable(message),
                 "a data chunk of a file of a few kilobytes is refused only as cut short");
         require(!whole, "a whole file's data chunk is not cut short");
     }
