@@ -43,6 +43,7 @@
 #include "WavLayout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -365,12 +366,13 @@ struct ReadBack
     WavInfo info;
 };
 
+// A file's layout and kept chunks, as the reader finds them.
 ReadBack readFile(int fd, uint64_t size)
 {
     ReadBack read{scanLayout(fd, size), {}};
     try
     {
-        readKeptChunks(fd, read.layout, "input", read.info);
+        readKeptChunks(fd, read.layout, "file", read.info);
     }
     catch (const std::runtime_error&)
     {
