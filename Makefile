@@ -85,10 +85,10 @@ test-fuzz: fuzz-build
 # (corpus/, artifacts/, and the run's log and summary). The summaries of all
 # targets follow the last run; any target that failed fails the whole.
 fuzz: fuzz-build
-	@failed=; while read -r name exe corpus dict; do \
+	@failed=; while read -r name exe corpus dict flags; do \
 	  echo "== $$name ($(FUZZ_SECONDS) s, $(FUZZ_JOBS) processes)"; \
 	  tests/fuzz/run-fuzzer.sh "$$exe" "$$corpus" "$$dict" $(BUILD)/fuzz/runs/$$name $(FUZZ_SECONDS) \
-	    -fork=$(FUZZ_JOBS) || failed="$$failed $$name"; \
+	    $$flags -fork=$(FUZZ_JOBS) || failed="$$failed $$name"; \
 	done < $(BUILD)/fuzz/tests/fuzz/fuzzers.txt; \
 	echo "== summary"; \
 	while read -r name rest; do \

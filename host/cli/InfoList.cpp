@@ -54,8 +54,8 @@ std::string infoChunk(const std::vector<InfoItem>& items, bool bigEndian, const 
     {
         const uint64_t size = item->bytes.size();
         if (size + (size & 1) + 8 > kMaxChunkSize - body.size())
-            throw std::runtime_error("cannot write " + path + ": its INFO item '" + item->id + "' of " +
-                                     std::to_string(size) +
+            throw std::runtime_error("cannot write " + path + ": its INFO item " + chunkIdText(item->id) +
+                                     " of " + std::to_string(size) +
                                      " bytes, with the items before it, is more than the " +
                                      std::to_string(kMaxChunkSize) + " bytes a WAV chunk can hold");
         appendChunk(body, item->id, item->bytes, bigEndian);

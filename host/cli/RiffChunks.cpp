@@ -1,5 +1,7 @@
 #include "RiffChunks.h"
 
+#include "StateFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -54,6 +56,13 @@ size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error) noexcep
 bool isChunkId(const unsigned char* id) noexcept
 {
     return std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+std::string chunkIdText(const std::string& id)
+{
+    unsigned char bytes[4] = {};
+    std::memcpy(bytes, id.data(), std::min<size_t>(id.size(), sizeof bytes));
+    return fourCharCodeText(size32(bytes, true));
 }
 
 bool RiffChunk::is(const char* id4) const noexcept

@@ -27,6 +27,9 @@ size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error = nullpt
 
 // A chunk id: four printable characters.
 bool isChunkId(const unsigned char* id) noexcept;
+// A chunk id of four bytes, as a file holds it, for a message: 'bext', or
+// its bytes in hexadecimal (0x010A00FF) when not all of them print.
+std::string chunkIdText(const std::string& id);
 
 // A chunk as its header stands in the file.
 struct RiffChunk

@@ -135,7 +135,7 @@ std::string unreadableReason(const WavLayout& layout)
     if (layout.formatAfterData)
         return "its fmt chunk comes after its data chunk (a WAV file gives its format before its audio)";
     if (!layout.unpaddedId.empty())
-        return "its '" + layout.unpaddedId + "' chunk of " + std::to_string(layout.unpaddedSize) +
+        return "its " + chunkIdText(layout.unpaddedId) + " chunk of " + std::to_string(layout.unpaddedSize) +
                " bytes has no pad byte after it (a chunk of odd size is followed by one), so the chunks "
                "after it are out of place";
     if (layout.hasFormat && layout.sampleRate == 0u)

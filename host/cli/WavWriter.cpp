@@ -50,9 +50,10 @@ std::string chunksOf(const WavInfo& info, bool afterAudio, const std::string& pa
                 throw std::runtime_error("cannot write " + path + ": it is given a '" + chunk.id +
                                          "' chunk, which the writer writes itself");
         if (chunk.body.size() > kMaxChunkSize)
-            throw std::runtime_error("cannot write " + path + ": its '" + chunk.id + "' chunk of " +
-                                     std::to_string(chunk.body.size()) + " bytes is more than the " +
-                                     std::to_string(kMaxChunkSize) + " bytes a WAV chunk can hold");
+            throw std::runtime_error("cannot write " + path + ": its " + chunkIdText(chunk.id) +
+                                     " chunk of " + std::to_string(chunk.body.size()) +
+                                     " bytes is more than the " + std::to_string(kMaxChunkSize) +
+                                     " bytes a WAV chunk can hold");
         appendChunk(bytes, chunk.id, chunk.body, info.bigEndian);
     }
     return bytes;
@@ -70,7 +71,7 @@ std::string largestChunkText(const WavInfo& info, uint64_t infoListBytes)
             id = chunk.id;
             largest = chunk.body.size() + 8;
         }
-    return "its '" + id + "' chunk of " + std::to_string(largest - 8) + " bytes";
+    return "its " + chunkIdText(id) + " chunk of " + std::to_string(largest - 8) + " bytes";
 }
 } // namespace
 

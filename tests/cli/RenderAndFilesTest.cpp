@@ -396,6 +396,9 @@ TEST_F(CommandLine, AnUnreadableWavFileSaysWhatIsWrong)
     writeText(path("rate0.wav"), std::string(bytes).replace(24, 4, sizeField(0, false)));
     writeText(path("fmtlast.wav"), withRiffSize(riff + data + fmt));
     writeText(path("nopad.wav"), withRiffSize(riff + fmt + "junk" + sizeField(3, false) + "abc" + data));
+    // An id that does not print, a line break and a zero byte in it.
+    writeText(path("nopad-binary-id.wav"),
+              withRiffSize(riff + fmt + std::string("j\n\0\x7F", 4) + sizeField(3, false) + "abc" + data));
     // A data chunk left at size 0 before audio (sparse: it takes no disk)
     // that runs past what a data chunk can hold.
     writeText(path("huge0.wav"), riff + fmt + "data" + sizeField(0, false));
@@ -411,6 +414,9 @@ TEST_F(CommandLine, AnUnreadableWavFileSaysWhatIsWrong)
          "its fmt chunk comes after its data chunk (a WAV file gives its format before its audio)"},
         {"nopad.wav",
          "its 'junk' chunk of 3 bytes has no pad byte after it (a chunk of odd size is followed by "
+         "one), so the chunks after it are out of place"},
+        {"nopad-binary-id.wav",
+         "its 0x6A0A007F chunk of 3 bytes has no pad byte after it (a chunk of odd size is followed by "
          "one), so the chunks after it are out of place"},
         {"huge0.wav",
          "too large for a WAV file: its data chunk left at size 0 runs 4294967296 bytes to the end "

@@ -1,0 +1,672 @@
+// The WAV reader's own chunk walker and INFO reader, which read a user's
+// untrusted file in `corvale-host render`, and the writer that writes back
+// what they kept. The input is a WAV file's bytes; one that begins "INFO"
+// is also read as an INFO list's body, in either byte order.
+//
+// Invariants checked for every input:
+// - the walker finds the same chunks in the file as in its bytes in memory;
+// - a file that a strict walk of its own finds whole (RIFF or RIFX WAVE,
+//   each chunk within the file, a zero pad byte after each of odd size, the
+//   last one ending the file) has its chunks found as they stand: every one
+//   the render does not write anew kept, on its side of the data chunk, up
+//   to the first one after the data whose id is not printable (from where
+//   the rest are stray bytes, or audio after a data chunk of size 0), and
+//   each INFO list that is made of whole items read as those items;
+// - what the reader accepts, it reads without error and the writer writes
+//   without refusing (its only documented refusals are of more than a WAV
+//   file holds, which an input of at most -max_len bytes cannot hold);
+// - the writer's output is whole by the strict walk, its RIFF size right,
+//   and holds its own header chunks, the kept chunks that stood before the
+//   audio, the data chunk, the INFO items in one list (those of more than
+//   2046 bytes last), and the kept chunks that stood after the audio;
+// - the output read again gives the same chunks (ids, bodies, sides), the
+//   same INFO items in that order, and the same plain fmt chunk's size and
+//   PEAK chunk (for floats, which have one);
+// - an INFO list's body the reader takes, written as a list and read again,
+//   gives the same items in that order.
+//
+// The output has a data chunk of 0, 1 or 2 frames (of 24-bit mono PCM, or
+// 32-bit float where the input's format or PEAK chunk says float), so that
+// the writer's pad byte after odd audio is written too.
+//
+// Seeds: CORVALE_FUZZ_WRITE_SEEDS=<dir> corvale_fuzz_wav_chunks writes small
+// WAV files of every header kind and chunk kind the reader knows, and two
+// INFO lists' bodies, into <dir>; corpus/wav_chunks holds them, and inputs
+// that found faults.
+
+#include "FuzzSupport.h"
+
+#include "InfoList.h"
+#include "RiffChunks.h"
+#include "WavFile.h"
+#include "WavFormat.h"
+#include "WavLayout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+using corvale::fuzz::Bytes;
+using corvale::fuzz::require;
+using corvale::fuzz::SeedWriter;
+using namespace corvale::host;
+
+// INFO items of more than this many bytes go last in a written list.
+constexpr size_t kLongItemBytes = 2046;
+
+// A chunk as the strict walk finds it.
+struct Chunk
+{
+    std::string id;
+    std::string body;
+    uint64_t at = 0; // its header, in the file
+};
+
+// A 32-bit field, read here rather than by the reader's own code.
+uint32_t field32(const std::string& bytes, size_t at, bool big)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value |= uint32_t{static_cast<unsigned char>(bytes[at + i])} << 8 * (big ? 3 - i : i);
+    return value;
+}
+
+bool printable(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// The chunks of `bytes` from `from` on, each with its header and body
+// within the bytes and a zero pad byte after a body of odd size, the last
+// ending the bytes; with `lastUnpadded`, the last may leave out its pad byte.
+// Nothing when they are not such chunks.
+std::optional<std::vector<Chunk>> strictWalk(const std::string& bytes, size_t from, bool big,
+                                             bool lastUnpadded)
+{
+    std::vector<Chunk> chunks;
+    size_t at = from;
+    while (at < bytes.size())
+    {
+        if (bytes.size() - at < 8)
+            return std::nullopt;
+        const uint64_t size = field32(bytes, at + 4, big);
+        if (size > bytes.size() - at - 8)
+            return std::nullopt;
+        chunks.push_back({bytes.substr(at, 4), bytes.substr(at + 8, size), at});
+        at += 8 + size;
+        if (size % 2 == 1 && !(lastUnpadded && at == bytes.size()))
+        {
+            if (at == bytes.size() || bytes[at] != '\0')
+                return std::nullopt;
+            ++at;
+        }
+    }
+    return chunks;
+}
+
+// A RIFF or RIFX WAVE file's chunks by the strict walk (its RIFF size not
+// looked at); `big` is set for RIFX.
+std::optional<std::vector<Chunk>> strictFile(const std::string& bytes, bool& big)
+{
+    if (bytes.size() < 12 || bytes.compare(8, 4, "WAVE") != 0)
+        return std::nullopt;
+    big = bytes.compare(0, 4, "RIFX") == 0;
+    if (!big && bytes.compare(0, 4, "RIFF") != 0)
+        return std::nullopt;
+    return strictWalk(bytes, 12, big, false);
+}
+
+// The items of an INFO list's body by the strict walk: its last item may
+// leave out its pad byte, as the reader allows.
+std::optional<std::vector<InfoItem>> strictInfo(const std::string& list, bool big)
+{
+    if (list.compare(0, 4, "INFO") != 0)
+        return std::nullopt;
+    const auto chunks = strictWalk(list, 4, big, true);
+    if (!chunks)
+        return std::nullopt;
+    std::vector<InfoItem> items;
+    for (const Chunk& chunk : *chunks)
+        items.push_back({chunk.id, chunk.body});
+    return items;
+}
+
+// The items in the order the writer promises: those of more than 2046 bytes
+// last.
+std::vector<InfoItem> writtenOrder(std::vector<InfoItem> items)
+{
+    std::stable_partition(items.begin(), items.end(),
+                          [](const InfoItem& item) { return item.bytes.size() <= kLongItemBytes; });
+    return items;
+}
+
+bool sameItems(const std::vector<InfoItem>& a, const std::vector<InfoItem>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const InfoItem& x, const InfoItem& y)
+                      { return x.id == y.id && x.bytes == y.bytes; });
+}
+
+bool sameChunks(const std::vector<WavChunk>& a, const std::vector<WavChunk>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const WavChunk& x, const WavChunk& y)
+                      { return x.id == y.id && x.body == y.body && x.afterAudio == y.afterAudio; });
+}
+
+bool writtenAnew(const std::string& id)
+{
+    for (const char* own : {"fmt ", "fact", "data", "PEAK", "JUNK", "PAD "})
+        if (id == own)
+            return true;
+    return false;
+}
+
+// A memory file holding `bytes`.
+int memoryFile(const std::string& bytes)
+{
+    const int fd = memfd_create("wav", MFD_CLOEXEC);
+    require(fd >= 0, "a memory file opens");
+    require(pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()),
+            "a memory file takes the input");
+    return fd;
+}
+
+std::string contents(int fd)
+{
+    const off_t size = lseek(fd, 0, SEEK_END);
+    require(size >= 0, "a memory file has a size");
+    std::string bytes(static_cast<size_t>(size), '\0');
+    require(readFully(fd, bytes.data(), bytes.size(), 0) == bytes.size(), "a memory file reads back");
+    return bytes;
+}
+
+// The walker over the file and over its bytes in memory finds the same.
+void checkWalkers(int fd, const std::string& bytes, bool big)
+{
+    ChunkWalker inFile(fd, 12, bytes.size(), big);
+    ChunkWalker inMemory(bytes, 12, big);
+    for (;;)
+    {
+        const auto a = inFile.next();
+        const auto b = inMemory.next();
+        require(a.has_value() == b.has_value(), "the walkers end together");
+        if (!a)
+            break;
+        require(std::memcmp(a->id, b->id, 4) == 0 && a->size == b->size && a->at == b->at &&
+                    a->next == b->next && a->padMissing == b->padMissing,
+                "the walkers find the same chunk");
+    }
+    require(inFile.position() == inMemory.position(), "the walkers end at the same place");
+}
+
+// What a strictly whole file holds as the reader is to find it.
+struct Expected
+{
+    std::vector<Chunk> kept;
+    uint64_t chunksEnd = 0;
+    bool dataToEnd = false;
+};
+
+Expected expectedOf(const std::vector<Chunk>& chunks, size_t fileSize)
+{
+    Expected expected;
+    expected.chunksEnd = fileSize;
+    bool afterData = false;
+    for (size_t i = 0; i < chunks.size(); ++i)
+    {
+        const Chunk& chunk = chunks[i];
+        if (afterData && !printable(chunk.id))
+        {
+            expected.chunksEnd = chunk.at;
+            break;
+        }
+        if (chunk.id == "data" && !afterData)
+        {
+            afterData = true;
+            // A data chunk of size 0 followed by what is not all chunks of
+            // printable ids reaches to the end of the file.
+            if (chunk.body.empty() && std::any_of(chunks.begin() + static_cast<long>(i) + 1, chunks.end(),
+                                                  [](const Chunk& c) { return !printable(c.id); }))
+            {
+                expected.dataToEnd = true;
+                break;
+            }
+        }
+        if (!writtenAnew(chunk.id))
+            expected.kept.push_back(chunk);
+    }
+    return expected;
+}
+
+// The layout of a strictly whole file as found.
+void checkStrictLayout(const std::vector<Chunk>& chunks, const WavLayout& layout, size_t fileSize)
+{
+    const Expected expected = expectedOf(chunks, fileSize);
+    require(layout.kept.size() == expected.kept.size(), "a whole file's kept chunks are all found");
+    for (size_t i = 0; i < expected.kept.size(); ++i)
+    {
+        const RiffChunk& found = layout.kept[i];
+        const Chunk& chunk = expected.kept[i];
+        require(std::memcmp(found.id, chunk.id.data(), 4) == 0 && found.at == chunk.at &&
+                    found.size == chunk.body.size() && !found.padMissing,
+                "a whole file's kept chunk is found as it stands");
+    }
+    require(layout.dataToEnd == expected.dataToEnd, "a whole file's data chunk reaches as far as it says");
+    require(layout.chunksEnd == expected.chunksEnd, "a whole file's chunks end where its printable ids do");
+    require(layout.unpaddedId.empty(), "a whole file has no chunk without its pad byte");
+    const auto data =
+        std::find_if(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.id == "data"; });
+    require(layout.hasData == (data != chunks.end()) && (!layout.hasData || layout.dataAt == data->at),
+            "a whole file's data chunk is found");
+}
+
+// What the reader says of a file libsndfile may not read, and its check of
+// the data chunk: a line of printable characters (bytes of the file's that
+// do not print are given in hexadecimal); of a file of a few kilobytes,
+// never that it is too large; of a strictly whole file, nothing about its
+// pad bytes or a data chunk cut short.
+void checkRefusals(const WavLayout& layout, bool whole)
+{
+    const std::string reason = unreadableReason(layout);
+    require(printable(reason), "a reason is a line of printable characters");
+    require(!whole || reason.find("pad byte") == std::string::npos, "a whole file has its pad bytes");
+    try
+    {
+        checkDataChunk(layout, "input");
+    }
+    catch (const std::runtime_error& error)
+    {
+        const std::string message = error.what();
+        require(message.rfind("input: truncated WAV file: ", 0) == 0 && printable(message),
+                "a data chunk of a file of a few kilobytes is refused only as cut short");
+        require(!whole, "a whole file's data chunk is not cut short");
+    }
+}
+
+// What the reader reads of a strictly whole file's kept chunks.
+void checkStrictInfo(const std::vector<Chunk>& chunks, const WavLayout& layout, const WavInfo& info,
+                     size_t fileSize)
+{
+    std::vector<WavChunk> expectedChunks;
+    std::vector<InfoItem> expectedItems;
+    for (const Chunk& chunk : expectedOf(chunks, fileSize).kept)
+    {
+        if (chunk.id == "LIST")
+        {
+            if (const auto items = strictInfo(chunk.body, layout.bigEndian))
+            {
+                expectedItems.insert(expectedItems.end(), items->begin(), items->end());
+                continue;
+            }
+            // A list the strict walk does not take may still be one the
+            // reader takes (a pad byte left out within it): its own answer.
+            std::vector<InfoItem> items;
+            if (readInfoItems(chunk.body, layout.bigEndian, items))
+            {
+                expectedItems.insert(expectedItems.end(), items.begin(), items.end());
+                continue;
+            }
+        }
+        expectedChunks.push_back({chunk.id, chunk.body, layout.hasData && chunk.at > layout.dataAt});
+    }
+    require(sameChunks(info.chunks, expectedChunks), "a whole file's chunks are read as they stand");
+    require(sameItems(info.infoItems, expectedItems), "a whole file's INFO items are read as they stand");
+}
+
+// An INFO list's body read, written as a list and read again.
+void checkInfoList(const std::string& list, bool big)
+{
+    std::vector<InfoItem> items;
+    const bool taken = readInfoItems(list, big, items);
+    if (const auto strict = strictInfo(list, big))
+        require(taken && sameItems(items, *strict), "an INFO list of whole items is read as they stand");
+    if (!taken)
+    {
+        require(items.empty(), "an INFO list refused adds no items");
+        return;
+    }
+    std::string written;
+    try
+    {
+        written = infoChunk(items, big, "list");
+    }
+    catch (const std::runtime_error&)
+    {
+        require(false, "the items of an INFO list that was read can be written");
+    }
+    if (items.empty())
+    {
+        require(written.empty(), "no items write no list");
+        return;
+    }
+    const auto chunks = strictWalk(written, 0, big, false);
+    require(chunks && chunks->size() == 1 && (*chunks)[0].id == "LIST",
+            "an INFO list is written as one chunk");
+    const auto again = strictInfo((*chunks)[0].body, big);
+    require(again && sameItems(*again, writtenOrder(items)),
+            "a written INFO list holds its items, long ones last");
+    std::vector<InfoItem> reread;
+    require(readInfoItems((*chunks)[0].body, big, reread) && sameItems(reread, *again),
+            "a written INFO list reads back");
+}
+
+struct ReadBack
+{
+    WavLayout layout;
+    WavInfo info;
+};
+
+// A file's layout and kept chunks, as the reader finds them.
+ReadBack readFile(int fd, uint64_t size)
+{
+    ReadBack read{scanLayout(fd, size), {}};
+    try
+    {
+        readKeptChunks(fd, read.layout, "file", read.info);
+    }
+    catch (const std::runtime_error&)
+    {
+        // It holds no more than a WAV file can, and a memory file has no
+        // read errors.
+        require(false, "the kept chunks of a file of a few kilobytes read");
+    }
+    return read;
+}
+
+// The writer's output: whole, its header chunks, then the chunks and list.
+void checkOutput(const std::string& out, const WavInfo& written, bool peak, uint64_t dataBytes)
+{
+    bool big = false;
+    const auto chunks = strictFile(out, big);
+    require(chunks.has_value(), "the output is whole");
+    require(big == written.bigEndian, "the output has the input's byte order");
+    require(field32(out, 4, big) == out.size() - 8, "the output's RIFF size counts it all");
+    size_t at = 0;
+    bool hasPeak = false;
+    while (at < chunks->size() &&
+           ((*chunks)[at].id == "fmt " || (*chunks)[at].id == "fact" || (*chunks)[at].id == "PEAK"))
+        hasPeak = hasPeak || (*chunks)[at++].id == "PEAK";
+    require(at > 0 && (*chunks)[0].id == "fmt ", "the output begins with its fmt chunk");
+    const size_t fmtSize = written.extensible && !written.bigEndian ? 40
+                           : written.formatExtensionSize            ? 18
+                                                                    : 16;
+    require((*chunks)[0].body.size() == fmtSize, "the output's fmt chunk has its size");
+    require(hasPeak == peak, "the output has a PEAK chunk where the input had one");
+
+    std::vector<Chunk> expected;
+    for (const WavChunk& chunk : written.chunks)
+        if (!chunk.afterAudio)
+            expected.push_back({chunk.id, chunk.body, 0});
+    expected.push_back({"data", std::string(dataBytes, '\0'), 0});
+    const std::string list = infoChunk(written.infoItems, written.bigEndian, "output");
+    const size_t listAt = expected.size();
+    if (!list.empty())
+        expected.push_back({"LIST", list.substr(8, field32(list, 4, big)), 0});
+    for (const WavChunk& chunk : written.chunks)
+        if (chunk.afterAudio)
+            expected.push_back({chunk.id, chunk.body, 0});
+    require(chunks->size() - at == expected.size(), "the output holds the header, chunks, data and list");
+    for (size_t i = 0; i < expected.size(); ++i)
+        require((*chunks)[at + i].id == expected[i].id && (*chunks)[at + i].body == expected[i].body,
+                "the output holds each chunk in its place");
+    if (!list.empty())
+    {
+        const auto items = strictInfo(expected[listAt].body, big);
+        require(items && sameItems(*items, writtenOrder(written.infoItems)),
+                "the output's INFO list holds the items, long ones last");
+    }
+}
+
+// The file read, written back with a few frames, and read again.
+void checkRoundTrip(const std::string& bytes, const WavLayout& layout, WavInfo info)
+{
+    const bool floats = layout.formatTag == 3 || layout.hasPeak;
+    info.channels = 1;
+    info.sampleRate = 48000;
+    info.format = floats ? WavSampleFormat::Float32 : WavSampleFormat::Pcm24;
+    info.bigEndian = layout.bigEndian;
+    info.extensible = layout.formatTag == 0xFFFE;
+    const int32_t frames = static_cast<int32_t>(bytes.size() % 3);
+    const float silence[2] = {0.0f, 0.0f};
+    const float* const channels[] = {silence};
+
+    const int out = memfd_create("wav", MFD_CLOEXEC);
+    require(out >= 0, "a memory file opens");
+    try
+    {
+        WavWriter writer(dup(out), "output", info);
+        writer.write(channels, frames);
+        writer.close();
+    }
+    catch (const std::runtime_error& error)
+    {
+        std::fprintf(stderr, "%s\n", error.what());
+        require(false, "the writer writes what the reader read");
+    }
+    const std::string written = contents(out);
+    try
+    {
+        checkWrittenWav(out, "output");
+    }
+    catch (const std::runtime_error&)
+    {
+        require(false, "the output passes the writer's own check");
+    }
+    const bool peak = floats && info.peakChunk;
+    const uint64_t dataBytes = static_cast<uint64_t>(frames) * encodingOf(info.format).bytes;
+    checkOutput(written, info, peak, dataBytes);
+
+    const ReadBack again = readFile(out, written.size());
+    ::close(out);
+    const WavLayout& layout2 = again.layout;
+    require(layout2.wav && layout2.bigEndian == info.bigEndian && layout2.hasData && !layout2.dataToEnd &&
+                layout2.dataSize == dataBytes && layout2.chunksEnd == written.size() &&
+                !layout2.formatAfterData && layout2.unpaddedId.empty() && unreadableReason(layout2).empty(),
+            "the output's layout is regular");
+    try
+    {
+        checkDataChunk(layout2, "output");
+    }
+    catch (const std::runtime_error&)
+    {
+        require(false, "the output's data chunk holds what it says");
+    }
+    require(sameChunks(again.info.chunks, info.chunks), "the chunks read back the same, on their sides");
+    require(sameItems(again.info.infoItems, writtenOrder(info.infoItems)),
+            "the INFO items read back the same, long ones last");
+    require(again.info.formatExtensionSize == info.formatExtensionSize, "the fmt chunk's size comes back");
+    require(again.info.peakChunk == peak, "a float file's PEAK chunk comes back");
+}
+
+// Seeds: WAV files and INFO lists.
+std::string fmtBody(uint16_t tag, uint16_t bits, bool big, size_t size = 16)
+{
+    std::string body;
+    const auto field16 = [&](uint16_t value)
+    {
+        std::string field;
+        appendSize32(field, value, big);
+        body += big ? field.substr(2) : field.substr(0, 2);
+    };
+    const uint32_t frameBytes = bits / 8u;
+    field16(tag);
+    field16(1);
+    appendSize32(body, 48000, big);
+    appendSize32(body, 48000 * frameBytes, big);
+    field16(static_cast<uint16_t>(frameBytes));
+    field16(bits);
+    if (size >= 18)
+        field16(static_cast<uint16_t>(size - 18));
+    if (tag == 0xFFFE)
+    {
+        field16(bits);                // valid bits
+        appendSize32(body, 0x4, big); // front centre
+        // The sub-format: float's GUID.
+        body += std::string("\x03\0\0\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 16);
+    }
+    body.resize(size, '\0');
+    return body;
+}
+
+std::string wav(const std::vector<std::pair<std::string, std::string>>& chunks, bool big)
+{
+    std::string bytes = std::string(big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE";
+    for (const auto& [id, body] : chunks)
+        appendChunk(bytes, id, body, big);
+    std::string size;
+    appendSize32(size, bytes.size() - 8, big);
+    return bytes.replace(4, 4, size);
+}
+
+std::string infoBody(bool big)
+{
+    std::string body = "INFO";
+    appendChunk(body, "INAM", std::string("Take 3\0", 7), big);
+    appendChunk(body, "ICMT", std::string("first\0second\0", 13), big);
+    appendChunk(body, "INAM", std::string("Take 4\0", 7), big);
+    appendChunk(body, "ICOP", std::string(2100, 'c') + '\0', big);
+    appendChunk(body, "IART", "Someone", big); // odd, no zero byte
+    appendChunk(body, "IGNR", "", big);
+    appendChunk(body, "IPRT", "7", big);
+    return body;
+}
+
+std::string peakBody(bool big)
+{
+    std::string body;
+    appendSize32(body, 1, big); // version
+    appendSize32(body, 0, big); // time
+    appendSize32(body, 0x3F000000, big);
+    appendSize32(body, 0, big);
+    return body;
+}
+
+struct Fuzzer
+{
+    void writeSeeds(const SeedWriter& seeds) const
+    {
+        const auto save = [&](const std::string& name, const std::string& bytes)
+        { seeds.write(name, Bytes(bytes.begin(), bytes.end())); };
+        const std::string pcm = fmtBody(1, 16, false);
+        const std::string audio(6, '\x11');
+        save("pcm16", wav({{"fmt ", pcm}, {"data", audio}}, false));
+        save("float-fmt18-peak", wav({{"fmt ", fmtBody(3, 32, false, 18)},
+                                      {"fact", std::string("\3\0\0\0", 4)},
+                                      {"PEAK", peakBody(false)},
+                                      {"data", std::string(12, '\0')}},
+                                     false));
+        save("extensible", wav({{"fmt ", fmtBody(0xFFFE, 32, false, 40)},
+                                {"fact", std::string("\1\0\0\0", 4)},
+                                {"PEAK", peakBody(false)},
+                                {"data", std::string(4, '\0')},
+                                {"iXML", "<BWFXML/>"}},
+                               false));
+        std::string cue;
+        appendSize32(cue, 1, true);
+        for (const uint32_t value : {1u, 2u})
+            appendSize32(cue, value, true);
+        cue += "data";
+        for (const uint32_t value : {0u, 0u, 2u})
+            appendSize32(cue, value, true);
+        std::string adtl = "adtl";
+        appendChunk(adtl, "labl", std::string("\0\0\0\1Verse\0", 10), true);
+        appendChunk(adtl, "note", std::string("\0\0\0\1Louder\0", 11), true);
+        save("rifx-bext-ixml-cue-adtl", wav({{"fmt ", fmtBody(1, 24, true)},
+                                             {"bext", std::string(602, 'b') + "A=PCM\r\n"},
+                                             {"iXML", "<BWFXML><SCENE>12</SCENE></BWFXML>"},
+                                             {"cue ", cue},
+                                             {"data", std::string(9, '\x22')},
+                                             {"LIST", adtl}},
+                                            true));
+        for (const bool big : {false, true})
+        {
+            std::string shortList = "INFO";
+            appendChunk(shortList, "ISFT", "Lavf", big);
+            shortList += "IK"; // not whole items
+            save(big ? "rifx-info-lists" : "info-lists", wav({{"fmt ", fmtBody(1, 16, big)},
+                                                              {"LIST", infoBody(big)},
+                                                              {"JUNK", std::string(28, '\0')},
+                                                              {"data", audio},
+                                                              {"LIST", "INFO"}, // no items
+                                                              {"LIST", shortList}},
+                                                             big));
+            save(big ? "rifx-info-body" : "info-body", infoBody(big));
+        }
+        save("odd-chunks", wav({{"fmt ", pcm},
+                                {"Zq9x", "odd!!"},
+                                {"\x01\x02\x03\x04", "bin"},
+                                {"PAD ", std::string(6, '\0')},
+                                {"data", std::string(3, '\x33')},
+                                {"mine", "evenly"},
+                                {"zz z", "odd"}},
+                               false));
+        // The data chunk's sizes that reach to the end of the file: 0 with
+        // audio after it, "unknown", sox's; and 0 with chunks after it.
+        const std::string header = wav({{"fmt ", pcm}}, false);
+        const auto withData = [&](uint32_t size, const std::string& after)
+        {
+            std::string bytes = header + "data";
+            appendSize32(bytes, size, false);
+            bytes += after;
+            std::string riff;
+            appendSize32(riff, bytes.size() - 8, false);
+            return bytes.replace(4, 4, riff);
+        };
+        save("data-size-0-audio", withData(0, std::string(8, '\x44')));
+        save("data-size-0-chunks", withData(0, "iXML" + std::string("\4\0\0\0<x/>", 8)));
+        save("data-size-unknown", withData(0xFFFFFFFFu, std::string(10, '\x55')));
+        save("data-size-sox", withData(0x7FFFF000u, std::string(10, '\x66')));
+        // A chunk of odd size without its pad byte, and stray bytes at the end.
+        std::string unpadded = header + "abcd";
+        appendSize32(unpadded, 3, false);
+        unpadded += "xyz";
+        appendChunk(unpadded, "data", audio, false);
+        unpadded += "LIST";
+        appendSize32(unpadded, 1000, false);
+        unpadded += "INFOINAM";
+        save("unpadded-and-stray", unpadded);
+    }
+
+    void run(const uint8_t* data, size_t size) const
+    {
+        const std::string bytes(reinterpret_cast<const char*>(data), size);
+        if (bytes.compare(0, 4, "INFO") == 0)
+            for (const bool big : {false, true})
+                checkInfoList(bytes, big);
+
+        const int fd = memoryFile(bytes);
+        const bool rifx = bytes.compare(0, 4, "RIFX") == 0;
+        checkWalkers(fd, bytes, rifx);
+        const ReadBack read = readFile(fd, bytes.size());
+        ::close(fd);
+        bool big = false;
+        const auto strict = strictFile(bytes, big);
+        require(!strict || (read.layout.wav && read.layout.bigEndian == big), "a whole WAV file is one");
+        if (!read.layout.wav)
+        {
+            require(read.layout.kept.empty() && read.info.chunks.empty() && read.info.infoItems.empty(),
+                    "what is no WAV file has no chunks");
+            return;
+        }
+        checkRefusals(read.layout, strict.has_value());
+        if (strict)
+        {
+            checkStrictLayout(*strict, read.layout, bytes.size());
+            checkStrictInfo(*strict, read.layout, read.info, bytes.size());
+        }
+        checkRoundTrip(bytes, read.layout, read.info);
+    }
+};
+} // namespace
+
+CORVALE_FUZZ_TARGET(Fuzzer)
