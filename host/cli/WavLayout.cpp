@@ -148,11 +148,11 @@ void checkDataChunk(const WavLayout& layout, const std::string& path)
     if (!layout.hasData)
         return;
     const uint64_t held = layout.fileSize - layout.dataAt - 8;
-    if (!layout.dataToEnd && layout.dataSize > held)
+    if (layout.audioBytes() > held)
         throw std::runtime_error(path + ": truncated WAV file: its data chunk claims " +
                                  std::to_string(layout.dataSize) + " bytes, the file holds " +
                                  std::to_string(held));
-    if (layout.dataToEnd && held > kMaxChunkSize)
+    if (layout.audioBytes() > kMaxChunkSize)
         throw std::runtime_error(path + ": too large for a WAV file: its data chunk " +
                                  (layout.dataSize == 0 ? "left at size 0" : "of unknown size") + " runs " +
                                  std::to_string(held) + " bytes to the end of the file, more than the " +

@@ -36,12 +36,16 @@ struct WavLayout
     // PAD ), INFO lists included, in their order.
     std::vector<RiffChunk> kept;
     // Where the chunks begin that libsndfile need not read: all but fmt ,
-    // fact and data.
+    // fact and data, in ascending order.
     std::vector<uint64_t> unread;
     // Where what follows the data chunk stops being whole chunks, each with
     // an id of printable characters and its body within the file: the end of
     // the file when it is chunks to there.
     uint64_t chunksEnd = 0;
+
+    // The bytes of audio the data chunk holds: as its size says, or, when
+    // the audio reaches to the end of the file, to there.
+    uint64_t audioBytes() const noexcept { return dataToEnd ? fileSize - dataAt - 8 : uint64_t{dataSize}; }
 };
 
 // The data chunk's size sox leaves in a WAV file it streams: 0x7FFFF000,

@@ -92,11 +92,9 @@ WavReader::WavReader(const std::string& path) : mPath(path)
         if (layout.hasData)
         {
             // libsndfile reads the whole frames of the data chunk's audio.
-            const uint64_t audioBytes =
-                layout.dataToEnd ? layout.fileSize - layout.dataAt - 8 : uint64_t{layout.dataSize};
             const auto frameBytes =
                 static_cast<uint64_t>(encoding->bytes) * static_cast<uint64_t>(info.channels);
-            mPartialFrameBytes = static_cast<int64_t>(audioBytes % frameBytes);
+            mPartialFrameBytes = static_cast<int64_t>(layout.audioBytes() % frameBytes);
         }
         mInfo.format = encoding->format;
         mInfo.extensible = major == SF_FORMAT_WAVEX;

@@ -24,6 +24,7 @@ struct WavSource : VirtualFile
     WavSource& operator=(const WavSource&) = delete;
 
     int fd = -1;
+    // Where the fields begin, each list in ascending order.
     std::vector<uint64_t> unknownSizes;
     std::vector<uint64_t> hiddenIds;
     int error = 0; // of a read that failed
