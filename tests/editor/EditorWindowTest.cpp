@@ -202,6 +202,18 @@ TEST_F(EditorWindow, AnOpenEditorKeepsTheLabelShownUntilAClickElsewhere)
     EXPECT_DOUBLE_EQ(parts->knob[0]->getValue(), 0.0);
 }
 
+// A call of the framework that waits for the server (a repaint does) has
+// Xlib read every event that came before the answer into its own queue,
+// where the framework's socket no longer shows them. With nothing after them
+// to wake the socket, they are handled all the same.
+TEST_F(EditorWindow, EventsThatXlibHasAlreadyReadAreHandled)
+{
+    moveToCentreOf(*parts->knob[1]);
+    XSync(display, False); // the server has moved the pointer
+    readFrameworkEventsAhead();
+    EXPECT_TRUE(becomesVisible(1));
+}
+
 // Records what the host would see of the parameters: gestures and values.
 struct HostView : juce::AudioProcessorListener
 {

@@ -1,13 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "plugin/FrameworkEvents.h"
 
-namespace juce
-{
-// The framework's own step of its message loop (Linux): handles one pending
-// event or message; with true it returns false at once when none is pending.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
+#include <gtest/gtest.h>
 
 bool runMessageLoopUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
 {
@@ -16,7 +11,7 @@ bool runMessageLoopUntil(const std::function<bool()>& condition, int timeoutMill
     {
         if (juce::Time::getMillisecondCounter() >= end)
             return condition();
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
+        if (!corvale::dispatchFrameworkEvents())
             juce::Thread::sleep(1);
     }
     return true;

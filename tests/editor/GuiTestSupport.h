@@ -26,3 +26,8 @@ struct EditorParts
     Editor::HoverableLabel* label[4];
     Editor::LabelHoverArea* area[4];
 };
+
+// Has the framework's Xlib read into its own queue every event the X server
+// has sent it so far, without handling any, as a framework call that waits
+// for the server does.
+void readFrameworkEventsAhead();
