@@ -313,6 +313,16 @@ std::string asRifxExtensible(const std::string& bytes)
     return extensible;
 }
 
+Inherited withPreloaded(const std::string& library, Inherited inherited)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    inherited.environment.push_back("LD_PRELOAD=" + library);
+    inherited.environment.push_back(
+        "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string()) +
+        "verify_asan_link_order=0");
+    return inherited;
+}
+
 void CommandLine::SetUp()
 {
     dir = fs::temp_directory_path() / ("corvale-cli-" + std::to_string(getpid()) + "-" +

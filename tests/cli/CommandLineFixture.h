@@ -166,6 +166,11 @@ struct Inherited
     std::vector<std::string> environment = {};
 };
 
+// `inherited` with the shared library at `library` preloaded into
+// corvale-host (LD_PRELOAD). ASan's runtime, which wants to come first, lets
+// it.
+Inherited withPreloaded(const std::string& library, Inherited inherited = {});
+
 class CommandLine : public ::testing::Test
 {
 protected:

@@ -540,8 +540,8 @@ TEST_F(ScreenshotWithoutDisplay, AnInterruptEndsTheWaitForAServer)
 
 // The server holds none of the descriptors the command was given or opened:
 // only /dev/null as its standard input, output and error, and the pipe on
-// which it announces its display (3). The stand-in notes what it holds, then
-// ends at once.
+// which it announces its display (3), also on a kernel without close_range.
+// The stand-in notes what it holds, then ends at once.
 TEST_F(ScreenshotWithoutDisplay, TheServerHoldsNoneOfTheCommandsDescriptors)
 {
     const std::string held = programs() + "/held";
@@ -549,10 +549,17 @@ TEST_F(ScreenshotWithoutDisplay, TheServerHoldsNoneOfTheCommandsDescriptors)
     writeText(path("given"), "input");
     Inherited inherited = inOwnSession();
     inherited.openFiles = {{5, path("leak"), O_WRONLY | O_CREAT | O_TRUNC}, {6, path("given"), O_RDONLY}};
-    const pid_t pid = startWithOwnPrograms({"screenshot", kPlugin, path("out.png")}, inherited);
-    const SessionEnder ender(pid);
-    const Result result = finishWithin(pid, std::chrono::seconds(60), "with a server that ends at once");
-    EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(result.err, "corvale-host screenshot: Xvfb did not start\n");
-    EXPECT_EQ(readText(held), "0:/dev/null 1:/dev/null 2:/dev/null 3:pipe\n");
+    for (const bool closeRange : {true, false})
+    {
+        const std::string what = closeRange ? "with close_range" : "without close_range";
+        fs::remove(held);
+        const pid_t pid =
+            startWithOwnPrograms({"screenshot", kPlugin, path("out.png")},
+                                 closeRange ? inherited : withPreloaded(CORVALE_NO_CLOSE_RANGE, inherited));
+        const SessionEnder ender(pid);
+        const Result result = finishWithin(pid, std::chrono::seconds(60), "with a server that ends at once");
+        EXPECT_EQ(result.status, 1) << what << "\n" << result.err;
+        EXPECT_EQ(result.err, "corvale-host screenshot: Xvfb did not start\n") << what;
+        EXPECT_EQ(readText(held), "0:/dev/null 1:/dev/null 2:/dev/null 3:pipe\n") << what;
+    }
 }

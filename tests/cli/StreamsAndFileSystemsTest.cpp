@@ -185,16 +185,10 @@ private:
 };
 
 // As a file system without unnamed files: corvale-host with a library
-// preloaded that refuses O_TMPFILE. (ASan's runtime, which wants to come
-// first, lets it.)
+// preloaded that refuses O_TMPFILE.
 Inherited withoutUnnamedFiles()
 {
-    Inherited inherited;
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    inherited.environment = {std::string("LD_PRELOAD=") + CORVALE_NO_UNNAMED_FILES,
-                             "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string()) +
-                                 "verify_asan_link_order=0"};
-    return inherited;
+    return withPreloaded(CORVALE_NO_UNNAMED_FILES);
 }
 
 // Where a child's descriptors lead ("/proc/PID/fd/N" read as links).
