@@ -19,6 +19,9 @@ bool isSoxStreamedSize(uint32_t size, uint32_t blockAlign) noexcept
 
 namespace
 {
+// libsndfile stops reading a file's chunks at one of this size or more.
+constexpr uint64_t kUnknownRunSize = 0xFFFF0000;
+
 // Whether the render writes a chunk of this id anew (the header and audio)
 // or leaves it out (padding) rather than keeping it.
 bool writtenAnew(const RiffChunk& chunk) noexcept
@@ -41,6 +44,7 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
     if (!layout.wav)
         return layout;
     ChunkWalker chunks(fd, sizeof header, fileSize, layout.bigEndian);
+    bool runOpen = false; // the last hidden run may take the next chunk in
     while (const auto chunk = chunks.next())
     {
         // A data chunk cut short is checked as such (checkDataChunk); what
@@ -89,8 +93,20 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
         layout.hasPeak = layout.hasPeak || chunk->is("PEAK");
         if (!writtenAnew(*chunk))
             layout.kept.push_back(*chunk);
-        if (!chunk->is("fmt ") && !chunk->is("fact") && !chunk->is("data"))
-            layout.unread.push_back(chunk->at);
+        if (chunk->is("fmt ") || chunk->is("fact") || chunk->is("data"))
+            runOpen = false;
+        else
+        {
+            // A run stops after a chunk without its pad byte, which
+            // libsndfile jumps as if it were there, as it would that chunk
+            // alone; and before libsndfile would take its size as unknown.
+            auto* const run = runOpen ? &layout.hidden.back() : nullptr;
+            if (run != nullptr && chunk->next - run->at - 8 < kUnknownRunSize)
+                run->size = static_cast<uint32_t>(chunk->next - run->at - 8);
+            else
+                layout.hidden.push_back({chunk->at, chunk->size});
+            runOpen = !chunk->padMissing;
+        }
         if (chunk->padMissing && !layout.hasData && layout.unpaddedId.empty())
         {
             layout.unpaddedId.assign(reinterpret_cast<const char*>(chunk->id), 4);

@@ -35,9 +35,17 @@ struct WavLayout
     // The chunks a render keeps (all but fmt , fact, data, PEAK, JUNK and
     // PAD ), INFO lists included, in their order.
     std::vector<RiffChunk> kept;
-    // Where the chunks begin that libsndfile need not read: all but fmt ,
-    // fact and data, in ascending order.
-    std::vector<uint64_t> unread;
+    // The chunks libsndfile need not read (all but fmt , fact and data), in
+    // runs of chunks that follow one another, each shown to libsndfile as
+    // one chunk: libsndfile keeps the chunks it skips in a header buffer of
+    // bounded size when they are small, and refuses a file with many of
+    // them. In ascending order.
+    struct HiddenRun
+    {
+        uint64_t at;   // the first chunk's header
+        uint32_t size; // the run's bytes after that header: from its body to the next chunk
+    };
+    std::vector<HiddenRun> hidden;
     // Where what follows the data chunk stops being whole chunks, each with
     // an id of printable characters and its body within the file: the end of
     // the file when it is chunks to there.

@@ -1,5 +1,6 @@
 #include "WavReader.h"
 
+#include "RiffChunks.h"
 #include "SpooledStream.h"
 #include "WavFormat.h"
 #include "WavLayout.h"
@@ -57,9 +58,25 @@ WavReader::WavReader(const std::string& path) : mPath(path)
     // libsndfile reads a data chunk of unknown size to the end of the file;
     // one left at size 0 before audio, or at sox's size of a stream, reads
     // as one.
+    auto& replaced = mSource->replaced;
+    const auto replace = [&replaced](uint64_t at, const std::string& bytes)
+    {
+        replaced.push_back({at, {}});
+        std::memcpy(replaced.back().bytes.data(), bytes.data(), replaced.back().bytes.size());
+    };
     if (layout.dataToEnd && layout.dataSize != kUnknownDataSize)
-        mSource->unknownSizes = {4, layout.dataAt + 4};
-    mSource->hiddenIds = layout.unread;
+    {
+        replace(4, "\xFF\xFF\xFF\xFF");
+        replace(layout.dataAt + 4, "\xFF\xFF\xFF\xFF");
+    }
+    for (const auto& run : layout.hidden)
+    {
+        std::string size;
+        appendSize32(size, run.size, layout.bigEndian);
+        replace(run.at, "skip");
+        replace(run.at + 4, size);
+    }
+    std::sort(replaced.begin(), replaced.end());
     SF_INFO info{};
     mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource->user());
     if (mFile == nullptr)

@@ -18,18 +18,14 @@ sf_count_t sourceRead(void* to, sf_count_t count, void* user)
     const auto at = static_cast<uint64_t>(source.position);
     const size_t got = readFully(source.fd, to, static_cast<size_t>(count), at, &source.error);
     auto* bytes = static_cast<unsigned char*>(to);
-    // The 4-byte fields, in ascending order, that the bytes read overlap:
-    // found by search, as a file may hold many chunks and is read in many
-    // small reads.
-    const auto patch = [&](const std::vector<uint64_t>& fields, const char* with)
-    {
-        for (auto field = std::lower_bound(fields.begin(), fields.end(), at < 3 ? 0 : at - 3);
-             field != fields.end() && *field < at + got; ++field)
-            for (uint64_t i = std::max(*field, at); i < std::min(*field + 4, at + got); ++i)
-                bytes[i - at] = static_cast<unsigned char>(with[i - *field]);
-    };
-    patch(source.unknownSizes, "\xFF\xFF\xFF\xFF");
-    patch(source.hiddenIds, "skip");
+    // The replaced fields that the bytes read overlap: found by search, as
+    // a file is read in many small reads.
+    const auto& fields = source.replaced;
+    for (auto field =
+             std::lower_bound(fields.begin(), fields.end(), WavSource::Field{at < 3 ? 0 : at - 3, {}});
+         field != fields.end() && field->at < at + got; ++field)
+        for (uint64_t i = std::max(field->at, at); i < std::min(field->at + 4, at + got); ++i)
+            bytes[i - at] = field->bytes[i - field->at];
     source.position += static_cast<sf_count_t>(got);
     return static_cast<sf_count_t>(got);
 }

@@ -1,14 +1,15 @@
 #pragma once
-// A regular file as libsndfile reads it through its virtual I/O, where the
-// 4-byte size fields at `unknownSizes` read as 0xFFFFFFFF ("unknown"), and
-// the chunk ids at `hiddenIds` as "skip", an id libsndfile does not know,
-// so that it skips the chunks the reader reads itself: it misreads some (a
-// RIFX file's cue chunk makes it read the samples little-endian), refuses
-// files for others (a PEAK chunk it finds bad), and reads padding (JUNK)
-// into memory.
+// A regular file as libsndfile reads it through its virtual I/O, where some
+// 4-byte fields read otherwise: a data chunk's size as 0xFFFFFFFF
+// ("unknown"), and a run of chunks the reader reads itself as one chunk of
+// id "skip", an id libsndfile does not know, so that it skips them: it
+// misreads some (a RIFX file's cue chunk makes it read the samples
+// little-endian), refuses files for others (a PEAK chunk it finds bad, or
+// small chunks by the hundred), and reads padding (JUNK) into memory.
 
 #include "VirtualFile.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -23,11 +24,17 @@ struct WavSource : VirtualFile
     WavSource(const WavSource&) = delete;
     WavSource& operator=(const WavSource&) = delete;
 
+    // A 4-byte field of the file and what it reads as.
+    struct Field
+    {
+        uint64_t at;
+        std::array<unsigned char, 4> bytes;
+        bool operator<(const Field& other) const noexcept { return at < other.at; }
+    };
+
     int fd = -1;
-    // Where the fields begin, each list in ascending order.
-    std::vector<uint64_t> unknownSizes;
-    std::vector<uint64_t> hiddenIds;
-    int error = 0; // of a read that failed
+    std::vector<Field> replaced; // in ascending order, none overlapping
+    int error = 0;               // of a read that failed
 };
 
 } // namespace corvale::host

@@ -217,6 +217,39 @@ TEST_F(CommandLine, EveryChunkComesBackByteForByteOnItsSide)
         }
 }
 
+// Chunks by the hundred (libsndfile, reading them itself, keeps small
+// chunks it skips in a header buffer of bounded size, and refuses a file
+// whose chunks fill it) render, and each comes back on its side.
+TEST_F(CommandLine, ChunksByTheHundredComeBack)
+{
+    for (const int format :
+         {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_PCM_24 | SF_ENDIAN_BIG})
+    {
+        const bool big = (format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
+        const std::string what = big ? "RIFX" : "RIFF";
+        // Bodies of 500 to 506 bytes, of odd size every other one.
+        const auto small = [](int i) {
+            return FileChunk{"n" + std::to_string(100 + i % 900),
+                             std::string(500 + i % 7, static_cast<char>(i))};
+        };
+        std::vector<FileChunk> chunks;
+        for (const FileChunk& each : libsndfileChunks(path("in.wav"), format))
+        {
+            if (each.id == "data")
+                for (int i = 0; i < 240; ++i)
+                    chunks.push_back(small(i));
+            chunks.push_back(each);
+        }
+        for (int i = 0; i < 60; ++i)
+            chunks.push_back(small(i));
+        writeText(path("in.wav"), wavOf(chunks, big));
+
+        const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+        ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+        EXPECT_EQ(walkWav(readText(path("out.wav")), what), chunks) << what;
+    }
+}
+
 // The header comes back as it came: a plain fmt chunk of 18 bytes (with the
 // size of its extension, as sox, ffmpeg and scipy write floats) keeps them,
 // and a float file has a PEAK chunk only when the input had one.
