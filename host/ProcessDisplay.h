@@ -45,8 +45,6 @@ public:
     ProcessDisplay(const ProcessDisplay&) = delete;
     ProcessDisplay& operator=(const ProcessDisplay&) = delete;
 
-    bool startedOwnServer() const noexcept { return mServer > 0; }
-
 private:
     class PipeSignalCaught
     {

@@ -23,6 +23,39 @@
 namespace corvale::host
 {
 
+namespace
+{
+// The fields libsndfile reads otherwise than the file holds them, in
+// ascending order.
+std::vector<WavSource::Field> replacedFields(const WavLayout& layout)
+{
+    std::vector<WavSource::Field> fields;
+    const auto replace = [&fields](uint64_t at, const std::string& bytes)
+    {
+        fields.push_back({at, {}});
+        std::memcpy(fields.back().bytes.data(), bytes.data(), fields.back().bytes.size());
+    };
+    // libsndfile reads a data chunk of unknown size to the end of the file;
+    // one left at size 0 before audio, or at sox's size of a stream, reads
+    // as one.
+    if (layout.dataToEnd && layout.dataSize != kUnknownDataSize)
+    {
+        replace(4, "\xFF\xFF\xFF\xFF");
+        replace(layout.dataAt + 4, "\xFF\xFF\xFF\xFF");
+    }
+    // Each run of chunks the reader reads itself reads as one it skips.
+    for (const auto& run : layout.hidden)
+    {
+        std::string size;
+        appendSize32(size, run.size, layout.bigEndian);
+        replace(run.at, "skip");
+        replace(run.at + 4, size);
+    }
+    std::sort(fields.begin(), fields.end());
+    return fields;
+}
+} // namespace
+
 WavReader::WavReader(const std::string& path) : mPath(path)
 {
     int fd =
@@ -55,28 +88,7 @@ WavReader::WavReader(const std::string& path) : mPath(path)
     }
     mSource = std::make_unique<WavSource>(fd, status.st_size);
     const WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
-    // libsndfile reads a data chunk of unknown size to the end of the file;
-    // one left at size 0 before audio, or at sox's size of a stream, reads
-    // as one.
-    auto& replaced = mSource->replaced;
-    const auto replace = [&replaced](uint64_t at, const std::string& bytes)
-    {
-        replaced.push_back({at, {}});
-        std::memcpy(replaced.back().bytes.data(), bytes.data(), replaced.back().bytes.size());
-    };
-    if (layout.dataToEnd && layout.dataSize != kUnknownDataSize)
-    {
-        replace(4, "\xFF\xFF\xFF\xFF");
-        replace(layout.dataAt + 4, "\xFF\xFF\xFF\xFF");
-    }
-    for (const auto& run : layout.hidden)
-    {
-        std::string size;
-        appendSize32(size, run.size, layout.bigEndian);
-        replace(run.at, "skip");
-        replace(run.at + 4, size);
-    }
-    std::sort(replaced.begin(), replaced.end());
+    mSource->replaced = replacedFields(layout);
     SF_INFO info{};
     mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource->user());
     if (mFile == nullptr)
