@@ -105,9 +105,9 @@ bool anythingNoted() noexcept
     return false;
 }
 
-// Ends the noted children, removes the noted files, and waits for the
-// children; in the process that noted them only. Only what a signal handler
-// may call.
+// Removes the noted files, then ends each noted child and waits for it
+// (endWithGrace); in the process that noted them only. Only what a signal
+// handler may call.
 void cleanUp() noexcept
 {
     if (!ownedHere())

@@ -190,21 +190,22 @@ ScannedCommandLine scanCommandLine(const std::vector<CommandOption>& options,
     // word back where getopt_long answers the stand-in.
     std::vector<std::string> words{"corvale-host"};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<std::string> standIns(words.size());
+    std::string standIn;
     std::vector<char*> argv;
     for (size_t i = 0; i < words.size(); ++i)
     {
-        const std::string& word = words[i];
+        std::string& word = words[i];
         const bool dashWord = i > 0 && word.size() > 1 && word[0] == '-' && word[1] != '-' && word != "-h";
-        argv.push_back(dashWord ? standIns[i].data() : words[i].data());
+        argv.push_back(dashWord ? standIn.data() : word.data());
     }
     argv.push_back(nullptr);
+    // What getopt_long answered: the last word it took whole (a positional
+    // word, or a value given as a word of its own), or a value after '='
+    // within its option's word.
     const auto wordOf = [&](const char* text)
     {
-        for (size_t i = 0; i < words.size(); ++i)
-            if (argv[i] == text)
-                return words[i];
-        return std::string(text); // a value after '=' in its option's word
+        const auto last = static_cast<size_t>(optind - 1);
+        return text == argv[last] ? words[last] : std::string(text);
     };
 
     ScannedCommandLine scanned;

@@ -53,6 +53,13 @@ size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error) noexcep
     return done;
 }
 
+bool beginsAsWav(const void* header) noexcept
+{
+    const auto* bytes = static_cast<const unsigned char*>(header);
+    return (std::memcmp(bytes, "RIFF", 4) == 0 || std::memcmp(bytes, "RIFX", 4) == 0) &&
+           std::memcmp(bytes + 8, "WAVE", 4) == 0;
+}
+
 bool isChunkId(const unsigned char* id) noexcept
 {
     return std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });

@@ -25,6 +25,9 @@ void appendChunk(std::string& bytes, const std::string& id, const std::string& b
 // error, whose number is then in `error` when given.
 size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error = nullptr) noexcept;
 
+// Whether a file's first 12 bytes begin a WAV file: "RIFF" or "RIFX", a
+// size, "WAVE".
+bool beginsAsWav(const void* header) noexcept;
 // A chunk id: four printable characters.
 bool isChunkId(const unsigned char* id) noexcept;
 // A chunk id of four bytes, as a file holds it, for a message: 'bext', or

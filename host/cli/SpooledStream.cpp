@@ -2,6 +2,7 @@
 
 #include "InterruptCleanup.h"
 #include "OutputFiles.h"
+#include "RiffChunks.h"
 #include "WavFormat.h"
 
 #include <algorithm>
@@ -39,11 +40,6 @@ int unnamedFileIn(const std::string& folder) noexcept
 
 int spooled(int stream, const std::string& path)
 {
-    const auto beginsAsWav = [](const char* bytes)
-    {
-        return (std::memcmp(bytes, "RIFF", 4) == 0 || std::memcmp(bytes, "RIFX", 4) == 0) &&
-               std::memcmp(bytes + 8, "WAVE", 4) == 0;
-    };
     char start[12];
     bool checked = false;
     const char* folder = std::getenv("TMPDIR");

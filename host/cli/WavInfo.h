@@ -42,7 +42,8 @@ struct WavChunk
     bool afterAudio = false; // it stands after the data chunk
 };
 
-struct WavInfo
+// What the header says of the audio.
+struct WavAudioInfo
 {
     int32_t channels = 0;
     int32_t sampleRate = 0;
@@ -61,6 +62,10 @@ struct WavInfo
     // Peak amplitudes in a PEAK chunk, which libsndfile writes anew for
     // floats.
     bool peakChunk = false;
+};
+
+struct WavInfo : WavAudioInfo
+{
     // The items of the file's INFO lists, in their order.
     std::vector<InfoItem> infoItems;
     // Its chunks other than the header and audio (fmt , fact, data, PEAK),

@@ -37,12 +37,10 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
     layout.fileSize = fileSize;
     layout.chunksEnd = fileSize;
     unsigned char header[12]; // "RIFF" or "RIFX", its size and "WAVE"
-    if (readFully(fd, header, sizeof header, 0) != sizeof header || std::memcmp(header + 8, "WAVE", 4) != 0)
+    if (readFully(fd, header, sizeof header, 0) != sizeof header || !beginsAsWav(header))
         return layout;
+    layout.wav = true;
     layout.bigEndian = std::memcmp(header, "RIFX", 4) == 0;
-    layout.wav = layout.bigEndian || std::memcmp(header, "RIFF", 4) == 0;
-    if (!layout.wav)
-        return layout;
     ChunkWalker chunks(fd, sizeof header, fileSize, layout.bigEndian);
     bool runOpen = false; // the last hidden run may take the next chunk in
     while (const auto chunk = chunks.next())

@@ -178,7 +178,7 @@ int32_t WavReader::read(float* const* channels, int32_t frames)
                                                  : sf_readf_int(mFile, intSamples.data(), want);
         if (sf_error(mFile) != SF_ERR_NO_ERROR)
             throw std::runtime_error(mPath + ": read error: " + sf_strerror(mFile));
-        if (mSource != nullptr && mSource->error != 0)
+        if (mSource->error != 0)
             throw std::runtime_error(mPath + ": read error: " + std::strerror(mSource->error));
         if (format == WavSampleFormat::Float64)
             deinterleave(got,

@@ -81,16 +81,14 @@ WavWriter::WavWriter(int fd, const std::string& path, const WavInfo& info)
     try
     {
         // The file begins at the descriptor's position.
-        mStart = lseek(fd, 0, SEEK_CUR);
-        if (mStart < 0)
+        const int64_t fileStart = lseek(fd, 0, SEEK_CUR);
+        if (fileStart < 0)
             throw std::runtime_error("cannot write " + mPath + ": it is not a file that can be positioned");
-        mBefore = chunksOf(mInfo, false, mPath);
-        const std::string infoList = infoChunk(mInfo.infoItems, mInfo.bigEndian, mPath);
-        mAfter = infoList + chunksOf(mInfo, true, mPath);
-        const std::string largest = largestChunkText(mInfo, infoList.size());
-        mInfo.chunks = {};
-        mInfo.infoItems = {};
-        mSink = std::make_unique<WavSink>(fd, mStart);
+        mBefore = chunksOf(info, false, mPath);
+        const std::string infoList = infoChunk(info.infoItems, info.bigEndian, mPath);
+        mAfter = infoList + chunksOf(info, true, mPath);
+        const std::string largest = largestChunkText(info, infoList.size());
+        mSink = std::make_unique<WavSink>(fd, fileStart);
         SF_INFO sfInfo{};
         sfInfo.channels = mInfo.channels;
         sfInfo.samplerate = mInfo.sampleRate;
@@ -178,7 +176,8 @@ std::string WavWriter::withRiffSize(std::string header, uint64_t fileBytes) cons
 
 void WavWriter::writeAt(const std::string& bytes, uint64_t at)
 {
-    if (const int error = writeFullyAt(mFd, bytes.data(), bytes.size(), static_cast<uint64_t>(mStart) + at);
+    if (const int error =
+            writeFullyAt(mFd, bytes.data(), bytes.size(), static_cast<uint64_t>(mSink->start) + at);
         error != 0)
         throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(error));
 }
@@ -261,8 +260,9 @@ void WavWriter::close()
     }
     if (mFd >= 0)
     {
-        // The chunks after the audio follow its pad byte (libsndfile writes
-        // one); the header, with the data chunk's size, comes last.
+        // The chunks after the audio follow its pad byte, written here
+        // whether libsndfile wrote it or not; the header, with the data
+        // chunk's size, comes last.
         const auto audioEnd = static_cast<uint64_t>(mSink->length + mSink->shift);
         const std::string tail = (audioEnd % 2 == 1 ? std::string(1, '\0') : std::string()) + mAfter;
         try

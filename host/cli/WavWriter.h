@@ -65,10 +65,9 @@ private:
 
     std::string mPath;
     int mFd = -1;
-    int64_t mStart = 0; // where the file begins in the descriptor's file
     std::unique_ptr<WavSink> mSink;
     sf_private_tag* mFile = nullptr;
-    WavInfo mInfo;
+    WavAudioInfo mInfo;  // the chunks and INFO items are held as bytes
     std::string mBefore; // the chunks between the header and the data chunk
     std::string mAfter;  // the chunks after the audio
     int32_t mShift = 0;
@@ -79,12 +78,12 @@ private:
 };
 
 // Checks a WAV file that a WavWriter completed, read through `fd` (open for
-// reading) from its start: libsndfile answers success when the pad byte
-// after audio of an odd length could not be written (as on a full disk or
-// past a file-size limit), and then gives the RIFF size of the file as it
-// stands. Throws std::runtime_error ("cannot write PATH: ...") unless its
-// chunks, each with its pad byte, reach exactly to the file's end, and its
-// RIFF size counts the whole file.
+// reading) from its start, before it is moved into place: a write reported
+// as done that left the file short (as libsndfile's sf_close answers
+// success when the pad byte after audio of an odd length could not be
+// written) is caught here rather than in the next program to read it. Throws std::runtime_error ("cannot
+// write PATH: ...") unless its chunks, each with its pad byte, reach exactly to the file's end, and its RIFF
+// size counts the whole file.
 void checkWrittenWav(int fd, const std::string& path);
 
 } // namespace corvale::host
