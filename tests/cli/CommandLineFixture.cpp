@@ -369,10 +369,12 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
                                                 (inherited.ownSession ? POSIX_SPAWN_SETSID : 0)));
     std::vector<char*> environment;
     const bool ownDisplay = !inherited.noDisplay && inherited.display.empty();
+    // Ours of a name that Inherited sets; an entry without '=' names none.
     const auto replaced = [&inherited](const char* variable)
     {
         for (const auto& own : inherited.environment)
-            if (std::strncmp(variable, own.c_str(), own.find('=') + 1) == 0)
+            if (const size_t equals = own.find('=');
+                equals != std::string::npos && std::strncmp(variable, own.c_str(), equals + 1) == 0)
                 return true;
         return false;
     };
