@@ -202,11 +202,11 @@ uint32_t fieldAt(const std::string& bytes, size_t at, size_t width)
     return value;
 }
 
-std::string bigEndian(uint32_t value, int bytes)
+std::string fieldOf(uint64_t value, int width, bool big)
 {
     std::string field;
-    for (int i = bytes - 1; i >= 0; --i)
-        field += static_cast<char>(value >> 8 * i & 0xFF);
+    for (int i = 0; i < width; ++i)
+        field += static_cast<char>(value >> 8 * (big ? width - 1 - i : i) & 0xFF);
     return field;
 }
 
@@ -224,8 +224,7 @@ size_t dataChunkAt(const std::string& bytes)
 
 std::string sizeField(uint64_t value, bool big)
 {
-    std::string field = bigEndian(static_cast<uint32_t>(value), 4);
-    return big ? field : std::string(field.rbegin(), field.rend());
+    return fieldOf(value, 4, big);
 }
 
 std::string chunk(const std::string& id, const std::string& body, bool big)
@@ -303,14 +302,12 @@ std::string asRifxExtensible(const std::string& bytes)
                    bits = fieldAt(bytes, 34, 2);
     // The tag, then channels, rate, bytes a second, block and bits as they were;
     // valid bits, the speakers, and the encoding's GUID (its tag first).
-    const std::string fmt = bigEndian(0xFFFE, 2) + bytes.substr(22, 14) + bigEndian(22, 2) +
-                            bigEndian(bits, 2) + bigEndian(channels == 1 ? 0x4 : 0x3, 4) + bigEndian(tag, 4) +
-                            bigEndian(0, 2) + bigEndian(0x10, 2) +
+    const std::string fmt = fieldOf(0xFFFE, 2, true) + bytes.substr(22, 14) + fieldOf(22, 2, true) +
+                            fieldOf(bits, 2, true) + fieldOf(channels == 1 ? 0x4 : 0x3, 4, true) +
+                            fieldOf(tag, 4, true) + fieldOf(0, 2, true) + fieldOf(0x10, 2, true) +
                             std::string("\x80\0\0\xAA\0\x38\x9B\x71", 8);
-    std::string extensible = bytes.substr(0, 16) + bigEndian(static_cast<uint32_t>(fmt.size()), 4) + fmt +
-                             bytes.substr(20 + size + (size & 1));
-    extensible.replace(4, 4, bigEndian(static_cast<uint32_t>(extensible.size() - 8), 4));
-    return extensible;
+    return withRiffSize(bytes.substr(0, 12) + chunk("fmt ", fmt, true) +
+                        bytes.substr(20 + size + (size & 1)));
 }
 
 Inherited withPreloaded(const std::string& library, Inherited inherited)

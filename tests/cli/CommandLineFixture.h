@@ -89,8 +89,9 @@ double throughFloat(int format, double sample);
 // (RIFX: big-endian).
 uint32_t fieldAt(const std::string& bytes, size_t at, size_t width = 4);
 
-// A 16- or 32-bit big-endian field.
-std::string bigEndian(uint32_t value, int bytes);
+// A field of `width` bytes (8 at most), little-endian as in RIFF, or
+// big-endian (`big`) as in RIFX.
+std::string fieldOf(uint64_t value, int width, bool big = false);
 
 // Where a WAV file's data chunk starts (its "data" id).
 size_t dataChunkAt(const std::string& bytes);
