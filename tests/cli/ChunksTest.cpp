@@ -174,26 +174,25 @@ TEST_F(CommandLine, EveryChunkComesBackByteForByteOnItsSide)
             const std::string what = std::string(sampleKind.what) + ", " + side.what;
             const bool big = (sampleKind.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
             std::vector<FileChunk> input, expected;
-            for (const FileChunk& each : libsndfileChunks(path("in.wav"), sampleKind.format))
+            // Every kind, in the output those that are kept.
+            const auto appendKinds = [&]
             {
-                if (each.id == "data")
-                    for (const ChunkKind& kind : kKinds)
-                        if (side.before)
-                        {
-                            input.push_back({kind.id, kind.body(big)});
-                            if (kind.kept)
-                                expected.push_back(input.back());
-                        }
-                input.push_back(each);
-                expected.push_back(each);
-            }
-            for (const ChunkKind& kind : kKinds)
-                if (side.after)
+                for (const ChunkKind& kind : kKinds)
                 {
                     input.push_back({kind.id, kind.body(big)});
                     if (kind.kept)
                         expected.push_back(input.back());
                 }
+            };
+            for (const FileChunk& each : libsndfileChunks(path("in.wav"), sampleKind.format))
+            {
+                if (each.id == "data" && side.before)
+                    appendKinds();
+                input.push_back(each);
+                expected.push_back(each);
+            }
+            if (side.after)
+                appendKinds();
             writeText(path("in.wav"), wavOf(input, big));
             ASSERT_EQ(walkWav(readText(path("in.wav")), what), input) << what;
 
