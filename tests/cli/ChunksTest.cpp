@@ -6,15 +6,8 @@
 
 #include "CommandLineFixture.h"
 
-#include "OutputFiles.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
-#include <thread>
 
 namespace
 {
@@ -386,22 +379,8 @@ TEST_F(CommandLine, AStreamsChunksComeBackToo)
     input.push_back(header.back());
     input.push_back({"id3 ", id3Body(false)});
     const std::string bytes = wavOf(input, false);
-    ASSERT_EQ(mkfifo(path("in.fifo").c_str(), 0600), 0);
-    std::thread feeder(
-        [&]
-        {
-            const int fd = ::open(path("in.fifo").c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd >= 0)
-            {
-                corvale::host::writeFully(fd, bytes.data(), bytes.size());
-                ::close(fd);
-            }
-        });
-    const Result result = run({"render", kPlugin, path("in.fifo"), path("out.wav"), "--bypass"});
-    // A render that did not open the pipe leaves the feeder waiting for a reader.
-    const int unblock = ::open(path("in.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    feeder.join();
-    ::close(unblock);
+    const Result result = runFeedingFifo(path("in.fifo"), bytes,
+                                         {"render", kPlugin, path("in.fifo"), path("out.wav"), "--bypass"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(withoutPeakTime(walkWav(readText(path("out.wav")))), withoutPeakTime(input));
 }

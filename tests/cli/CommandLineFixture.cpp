@@ -1,5 +1,7 @@
 #include "CommandLineFixture.h"
 
+#include "OutputFiles.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -512,6 +515,32 @@ Result CommandLine::runOnTerminal(const std::vector<std::string>& args) const
     close(master);
     Result result = finish(pid);
     result.err = err;
+    return result;
+}
+
+Result CommandLine::runFeedingFifo(const std::string& fifo, const std::string& bytes,
+                                   const std::vector<std::string>& args) const
+{
+    if (mkfifo(fifo.c_str(), 0600) != 0)
+    {
+        ADD_FAILURE() << "cannot make the named pipe " << fifo << ": " << std::strerror(errno);
+        return {};
+    }
+    std::thread feeder(
+        [&]
+        {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0)
+            {
+                corvale::host::writeFully(fd, bytes.data(), bytes.size());
+                ::close(fd);
+            }
+        });
+    const Result result = run(args);
+    // A command that did not open the pipe leaves the feeder waiting for a reader.
+    const int unblock = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    feeder.join();
+    ::close(unblock);
     return result;
 }
 

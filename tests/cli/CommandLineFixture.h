@@ -198,6 +198,11 @@ protected:
     // As run(), with standard error on a terminal.
     Result runOnTerminal(const std::vector<std::string>& args) const;
 
+    // As run(), while a thread writes `bytes` to a named pipe that it makes
+    // at `fifo` (a failure when it cannot), and then closes it.
+    Result runFeedingFifo(const std::string& fifo, const std::string& bytes,
+                          const std::vector<std::string>& args) const;
+
     // Waits until a render has made its temporary output file (see
     // writingOutput), then stops it (SIGSTOP); false when it ended first.
     bool stopWhileRendering(pid_t pid, const std::string& output) const;
