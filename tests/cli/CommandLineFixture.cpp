@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -589,20 +590,10 @@ bool CommandLine::writingOutput(pid_t pid, const std::string& output) const
 {
     if (temporaryFileOf(output))
         return true;
-    // An unnamed file shows in /proc as "FOLDER/#INODE (deleted)".
-    const std::string unnamed = (dir / "#").string(), deleted = " (deleted)";
-    // The child may end meanwhile: no step of the walk throws.
-    std::error_code error;
-    for (fs::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error);
-         !error && entry != fs::directory_iterator(); entry.increment(error))
-    {
-        std::error_code unread;
-        const std::string target = fs::read_symlink(entry->path(), unread).string();
-        if (!unread && target.rfind(unnamed, 0) == 0 && target.size() > deleted.size() &&
-            target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
-            return true;
-    }
-    return false;
+    const std::vector<std::string> open = openFilesOf(pid);
+    return std::any_of(open.begin(), open.end(),
+                       [unnamed = (dir / "#").string()](const std::string& file)
+                       { return isDeletedFile(file, unnamed); });
 }
 
 std::set<std::string> CommandLine::files() const
@@ -678,16 +669,33 @@ std::vector<pid_t> pluginThreadsOf(pid_t pid)
     return threads;
 }
 
+std::vector<std::string> openFilesOf(pid_t pid)
+{
+    std::vector<std::string> targets;
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && entry != fs::directory_iterator(); entry.increment(error))
+    {
+        std::error_code unread;
+        if (const fs::path target = fs::read_symlink(entry->path(), unread); !unread)
+            targets.push_back(target.string());
+    }
+    return targets;
+}
+
+bool isDeletedFile(const std::string& open, const std::string& prefix)
+{
+    const std::string deleted = " (deleted)";
+    return open.rfind(prefix, 0) == 0 && open.size() >= prefix.size() + deleted.size() &&
+           open.compare(open.size() - deleted.size(), deleted.size(), deleted) == 0;
+}
+
 std::set<std::string> socketsOf(pid_t pid)
 {
     std::set<std::string> inodes;
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-    {
-        const std::string target = fs::read_symlink(fd.path(), error).string();
+    for (const std::string& target : openFilesOf(pid))
         if (target.rfind("socket:[", 0) == 0)
             inodes.insert(target.substr(8, target.size() - 9));
-    }
     return inodes;
 }
 

@@ -265,6 +265,17 @@ pid_t xServerIn(pid_t session);
 // process's own, and a sanitizer's, keep the process's name.)
 std::vector<pid_t> pluginThreadsOf(pid_t pid);
 
+// Where a process's descriptors lead ("/proc/PID/fd/N" read as links): a
+// path, "socket:[INODE]", "pipe:[INODE]" and the like. None once it has
+// ended; no step throws, as it may end meanwhile.
+std::vector<std::string> openFilesOf(pid_t pid);
+
+// Whether an open file, as openFilesOf gives it, is one whose path began
+// with `prefix` and that is held without a name: removed since it was
+// opened ("PATH (deleted)"), or made without one (O_TMPFILE), which shows
+// as "FOLDER/#INODE (deleted)".
+bool isDeletedFile(const std::string& open, const std::string& prefix);
+
 // The inodes of the sockets a process holds open.
 std::set<std::string> socketsOf(pid_t pid);
 

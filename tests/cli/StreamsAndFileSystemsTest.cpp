@@ -181,17 +181,6 @@ Inherited withoutUnnamedFiles()
 {
     return withPreloaded(CORVALE_NO_UNNAMED_FILES);
 }
-
-// Where a child's descriptors lead ("/proc/PID/fd/N" read as links).
-std::vector<std::string> openFilesOf(pid_t pid)
-{
-    std::vector<std::string> targets;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-        if (const fs::path target = fs::read_symlink(entry.path(), error); !error)
-            targets.push_back(target.string());
-    return targets;
-}
 } // namespace
 
 class StreamedInput : public CommandLine
@@ -539,10 +528,7 @@ TEST_F(UnnamedFiles, AKilledRenderLeavesNoTemporaryFileWhereTheyAreMade)
                 const std::string kept = path("spool") + (unnamed ? "/#" : "/corvale-host-stream-");
                 const auto open = openFilesOf(pid);
                 EXPECT_TRUE(std::any_of(open.begin(), open.end(),
-                                        [&](const std::string& target) {
-                                            return target.rfind(kept, 0) == 0 &&
-                                                   target.find(" (deleted)") != std::string::npos;
-                                        }))
+                                        [&](const std::string& file) { return isDeletedFile(file, kept); }))
                     << what << ": " << ::testing::PrintToString(open);
             }
             kill(pid, SIGKILL);
