@@ -818,6 +818,17 @@ ProgramsFirst::~ProgramsFirst()
     setenv("PATH", mPrevious.c_str(), 1);
 }
 
+InFolder::InFolder(const fs::path& folder) : mPrevious(fs::current_path())
+{
+    fs::current_path(folder);
+}
+
+InFolder::~InFolder()
+{
+    std::error_code ignored;
+    fs::current_path(mPrevious, ignored);
+}
+
 SessionEnder::~SessionEnder()
 {
     const auto processes = sessionProcesses(mSession);

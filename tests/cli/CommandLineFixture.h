@@ -352,6 +352,20 @@ private:
     std::string mPrevious;
 };
 
+// The working directory a folder while the object lives, and on every path
+// out of it the one it was before.
+class InFolder
+{
+public:
+    explicit InFolder(const fs::path& folder);
+    ~InFolder();
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path mPrevious;
+};
+
 // On every path out of a test, ends what a command started in a session of
 // its own left: the command (stopped or not; waited for unless the test
 // did), its X server, which is in a process group of its own, and anything

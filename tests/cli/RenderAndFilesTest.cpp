@@ -917,8 +917,7 @@ TEST_F(CommandLineOnDisplay, DoubleDashEndsTheOptions)
 {
     writeAudio(path("in.wav"), noise(1, 1000, 4), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     // Names relative to the test's folder, as a user types them there.
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    const InFolder inTestsFolder(dir);
     const struct
     {
         std::vector<std::string> args;
@@ -950,7 +949,6 @@ TEST_F(CommandLineOnDisplay, DoubleDashEndsTheOptions)
         else
             EXPECT_EQ(result.err.rfind(c.written, 0), 0u) << what << "\n" << result.err;
     }
-    fs::current_path(previous);
     EXPECT_EQ(readAudio(path("-out.wav")).info.frames, 1000);
     EXPECT_EQ(readPng(path("-h")).width, 700);
     EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "-out.wav", "--help", "--bypass", "-h", "-dash.wav",

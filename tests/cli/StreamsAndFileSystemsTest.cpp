@@ -346,8 +346,7 @@ TEST_F(StreamedInput, DashIsStandardInputAndNoOutput)
 {
     writeAudio(path("in.wav"), noise(2, 1000, 4), kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const std::string bytes = readText(path("in.wav"));
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    const InFolder inTestsFolder(dir);
 
     // Standard input a file.
     const int in = ::open("in.wav", O_RDONLY | O_CLOEXEC);
@@ -418,7 +417,6 @@ TEST_F(StreamedInput, DashIsStandardInputAndNoOutput)
         for (const int fd : {ends[0], ends[1], inherited.standardInput})
             ::close(fd);
     }
-    fs::current_path(previous);
 }
 
 class UnnamedFiles : public CommandLine
