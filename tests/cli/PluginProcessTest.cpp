@@ -65,9 +65,9 @@ TEST_F(CommandLine, APluginThatEndsTheProcessFailsTheCommand)
             for (const std::string status : {"0", "3"})
             {
                 const std::string what = "exit(" + status + ") in the " + moment.moment + ": " + joined(args);
-                setenv("CORVALE_STAND_IN_EXIT_STATUS", status.c_str(), 1);
-                const Result result = run(args, withDisplayNamed());
-                unsetenv("CORVALE_STAND_IN_EXIT_STATUS");
+                Inherited inherited = withDisplayNamed();
+                inherited.environment.push_back("CORVALE_STAND_IN_EXIT_STATUS=" + status);
+                const Result result = run(args, inherited);
                 EXPECT_EQ(result.status, 1) << what;
                 EXPECT_EQ(result.err, "corvale-host " + command + ": exit(" + status +
                                           ") was called while running the plug-in library " + moment.library +
