@@ -604,6 +604,20 @@ std::set<std::string> CommandLine::files() const
     return names;
 }
 
+std::string CommandLine::programs() const
+{
+    const fs::path folder = dir / "bin";
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+void CommandLine::writeProgram(const std::string& name, const std::string& script) const
+{
+    const fs::path program = fs::path(programs()) / name;
+    writeText(program, script);
+    fs::permissions(program, fs::perms::owner_all);
+}
+
 std::string procText(const std::string& path)
 {
     std::string text;

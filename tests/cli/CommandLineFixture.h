@@ -228,6 +228,13 @@ protected:
     // The names of the files in the test's directory.
     std::set<std::string> files() const;
 
+    // A folder for programs a command runs in place of the system's (see
+    // ProgramsFirst), made beside the test's files, not among them.
+    std::string programs() const;
+
+    // Writes an executable script to the programs' folder.
+    void writeProgram(const std::string& name, const std::string& script) const;
+
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
     fs::path dir;

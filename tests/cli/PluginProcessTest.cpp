@@ -106,25 +106,22 @@ uint64_t bitOf(int signal)
 TEST_F(CommandLine, TheProgramsAPluginStartsInheritOnlyWhatTheyNeed)
 {
     writeAudio(path("in.wav"), noise(1, 64, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    const fs::path programs = dir / "bin";
-    fs::create_directories(programs);
-    const fs::path program = programs / "gsettings";
-    const std::string record = program.string() + ".inherited";
-    writeText(program, "#!/usr/bin/perl\n"
-                       "open(my $status, '<', '/proc/self/status') or die;\n"
-                       "my $record = join('', grep { /^Sig(Blk|Ign):/ } <$status>);\n"
-                       "close($status);\n"
-                       "opendir(my $fds, '/proc/self/fd') or die;\n"
-                       "for (grep { /^\\d+$/ } readdir($fds)) {\n"
-                       "    $record .= \"fd $_ \" . (readlink(\"/proc/self/fd/$_\") // '') . \"\\n\";\n"
-                       "}\n"
-                       "closedir($fds);\n"
-                       "open(my $out, '>', \"$0.part\") or die;\n"
-                       "print $out $record;\n"
-                       "close($out) or die;\n"
-                       "rename(\"$0.part\", \"$0.inherited\") or die;\n");
-    fs::permissions(program, fs::perms::owner_all);
-    const ProgramsFirst first(programs.string());
+    const std::string record = programs() + "/gsettings.inherited";
+    writeProgram("gsettings",
+                 "#!/usr/bin/perl\n"
+                 "open(my $status, '<', '/proc/self/status') or die;\n"
+                 "my $record = join('', grep { /^Sig(Blk|Ign):/ } <$status>);\n"
+                 "close($status);\n"
+                 "opendir(my $fds, '/proc/self/fd') or die;\n"
+                 "for (grep { /^\\d+$/ } readdir($fds)) {\n"
+                 "    $record .= \"fd $_ \" . (readlink(\"/proc/self/fd/$_\") // '') . \"\\n\";\n"
+                 "}\n"
+                 "closedir($fds);\n"
+                 "open(my $out, '>', \"$0.part\") or die;\n"
+                 "print $out $record;\n"
+                 "close($out) or die;\n"
+                 "rename(\"$0.part\", \"$0.inherited\") or die;\n");
+    const ProgramsFirst first(programs());
     for (const auto& [command, args] : commandsWith(CORVALE_STARTS_PROGRAM, dir.string()))
     {
         const std::string what = joined(args);

@@ -178,29 +178,12 @@ protected:
         return pid;
     }
 
-    // A folder for programs a command runs in place of the system's (see
-    // ProgramsFirst), made beside the test's files, not among them.
-    std::string programs() const
-    {
-        const fs::path folder = dir / "bin";
-        fs::create_directories(folder);
-        return folder.string();
-    }
-
     // Started in its session with the programs' folder first on $PATH.
     pid_t startWithOwnPrograms(const std::vector<std::string>& args,
                                const Inherited& inherited = inOwnSession()) const
     {
         const ProgramsFirst first(programs());
         return start(args, inherited);
-    }
-
-    // Writes an executable script to the programs' folder.
-    void writeProgram(const std::string& name, const std::string& script) const
-    {
-        const fs::path program = fs::path(programs()) / name;
-        writeText(program, script);
-        fs::permissions(program, fs::perms::owner_all);
     }
 
     // How long a command may take to end once its server is ended.
