@@ -6,32 +6,13 @@
 
 #include "CommandLineFixture.h"
 
-#include "OutputFiles.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
-#include <thread>
 
 namespace
 {
 // A chunk's body in a file of either byte order: `big` for RIFX.
 using Body = std::string (*)(bool big);
-
-// Fields of a chunk's body, little-endian in RIFF and big-endian in RIFX.
-std::string field16(uint32_t value, bool big)
-{
-    const std::string field = bigEndian(value, 2);
-    return big ? field : std::string(field.rbegin(), field.rend());
-}
-
-std::string field32(uint32_t value, bool big)
-{
-    return sizeField(value, big);
-}
 
 // A Broadcast WAV description: its fixed part (description, originator,
 // reference, date, time, the time reference in samples, version, UMID,
@@ -42,8 +23,8 @@ std::string bextBody(bool big)
     std::memcpy(&body[0], "Take 3 of the session", 21);
     std::memcpy(&body[256], "Recorder 2", 10);
     std::memcpy(&body[320], "2024-05-0112:34:56", 18);
-    body.replace(338, 8, field32(48000u * 3600u, big) + field32(1, big)); // 8 h 57 min and more
-    body.replace(346, 2, field16(1, big));
+    body.replace(338, 8, fieldOf(48000u * 3600u, 4, big) + fieldOf(1, 4, big)); // 8 h 57 min and more
+    body.replace(346, 2, fieldOf(1, 2, big));
     for (int i = 0; i < 64; ++i)
         body[348 + i] = static_cast<char>(0x60 + i); // the UMID
     return body + "A=PCM,F=48000,W=24,M=mono,T=original\r\n";
@@ -57,18 +38,18 @@ std::string ixmlBody(bool)
 // Two markers, at frames 10 and 250.
 std::string cueBody(bool big)
 {
-    std::string body = field32(2, big);
+    std::string body = fieldOf(2, 4, big);
     for (const uint32_t frame : {10u, 250u})
-        body += field32(frame / 10, big) + field32(frame, big) + "data" + field32(0, big) + field32(0, big) +
-                field32(frame, big);
+        body += fieldOf(frame / 10, 4, big) + fieldOf(frame, 4, big) + "data" + fieldOf(0, 4, big) +
+                fieldOf(0, 4, big) + fieldOf(frame, 4, big);
     return body;
 }
 
 // The markers' label and note, the note of odd length.
 std::string adtlBody(bool big)
 {
-    return "adtl" + chunk("labl", field32(1, big) + std::string("Verse\0", 6), big) +
-           chunk("note", field32(2, big) + std::string("Louder\0", 7), big);
+    return "adtl" + chunk("labl", fieldOf(1, 4, big) + std::string("Verse\0", 6), big) +
+           chunk("note", fieldOf(2, 4, big) + std::string("Louder\0", 7), big);
 }
 
 // A sampler's description with one loop from frame 20 to 200.
@@ -76,9 +57,9 @@ std::string smplBody(bool big)
 {
     std::string body;
     for (const uint32_t value : {0u, 0u, 20833u, 60u, 0u, 0u, 0u, 1u, 0u})
-        body += field32(value, big);
+        body += fieldOf(value, 4, big);
     for (const uint32_t value : {1u, 0u, 20u, 200u, 0u, 0u})
-        body += field32(value, big);
+        body += fieldOf(value, 4, big);
     return body;
 }
 
@@ -186,26 +167,25 @@ TEST_F(CommandLine, EveryChunkComesBackByteForByteOnItsSide)
             const std::string what = std::string(sampleKind.what) + ", " + side.what;
             const bool big = (sampleKind.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
             std::vector<FileChunk> input, expected;
-            for (const FileChunk& each : libsndfileChunks(path("in.wav"), sampleKind.format))
+            // Every kind, in the output those that are kept.
+            const auto appendKinds = [&]
             {
-                if (each.id == "data")
-                    for (const ChunkKind& kind : kKinds)
-                        if (side.before)
-                        {
-                            input.push_back({kind.id, kind.body(big)});
-                            if (kind.kept)
-                                expected.push_back(input.back());
-                        }
-                input.push_back(each);
-                expected.push_back(each);
-            }
-            for (const ChunkKind& kind : kKinds)
-                if (side.after)
+                for (const ChunkKind& kind : kKinds)
                 {
                     input.push_back({kind.id, kind.body(big)});
                     if (kind.kept)
                         expected.push_back(input.back());
                 }
+            };
+            for (const FileChunk& each : libsndfileChunks(path("in.wav"), sampleKind.format))
+            {
+                if (each.id == "data" && side.before)
+                    appendKinds();
+                input.push_back(each);
+                expected.push_back(each);
+            }
+            if (side.after)
+                appendKinds();
             writeText(path("in.wav"), wavOf(input, big));
             ASSERT_EQ(walkWav(readText(path("in.wav")), what), input) << what;
 
@@ -399,22 +379,8 @@ TEST_F(CommandLine, AStreamsChunksComeBackToo)
     input.push_back(header.back());
     input.push_back({"id3 ", id3Body(false)});
     const std::string bytes = wavOf(input, false);
-    ASSERT_EQ(mkfifo(path("in.fifo").c_str(), 0600), 0);
-    std::thread feeder(
-        [&]
-        {
-            const int fd = ::open(path("in.fifo").c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd >= 0)
-            {
-                corvale::host::writeFully(fd, bytes.data(), bytes.size());
-                ::close(fd);
-            }
-        });
-    const Result result = run({"render", kPlugin, path("in.fifo"), path("out.wav"), "--bypass"});
-    // A render that did not open the pipe leaves the feeder waiting for a reader.
-    const int unblock = ::open(path("in.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    feeder.join();
-    ::close(unblock);
+    const Result result = runFeedingFifo(path("in.fifo"), bytes,
+                                         {"render", kPlugin, path("in.fifo"), path("out.wav"), "--bypass"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(withoutPeakTime(walkWav(readText(path("out.wav")))), withoutPeakTime(input));
 }

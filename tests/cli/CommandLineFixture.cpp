@@ -1,5 +1,7 @@
 #include "CommandLineFixture.h"
 
+#include "OutputFiles.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -202,11 +206,11 @@ uint32_t fieldAt(const std::string& bytes, size_t at, size_t width)
     return value;
 }
 
-std::string bigEndian(uint32_t value, int bytes)
+std::string fieldOf(uint64_t value, int width, bool big)
 {
     std::string field;
-    for (int i = bytes - 1; i >= 0; --i)
-        field += static_cast<char>(value >> 8 * i & 0xFF);
+    for (int i = 0; i < width; ++i)
+        field += static_cast<char>(value >> 8 * (big ? width - 1 - i : i) & 0xFF);
     return field;
 }
 
@@ -224,8 +228,7 @@ size_t dataChunkAt(const std::string& bytes)
 
 std::string sizeField(uint64_t value, bool big)
 {
-    std::string field = bigEndian(static_cast<uint32_t>(value), 4);
-    return big ? field : std::string(field.rbegin(), field.rend());
+    return fieldOf(value, 4, big);
 }
 
 std::string chunk(const std::string& id, const std::string& body, bool big)
@@ -303,14 +306,12 @@ std::string asRifxExtensible(const std::string& bytes)
                    bits = fieldAt(bytes, 34, 2);
     // The tag, then channels, rate, bytes a second, block and bits as they were;
     // valid bits, the speakers, and the encoding's GUID (its tag first).
-    const std::string fmt = bigEndian(0xFFFE, 2) + bytes.substr(22, 14) + bigEndian(22, 2) +
-                            bigEndian(bits, 2) + bigEndian(channels == 1 ? 0x4 : 0x3, 4) + bigEndian(tag, 4) +
-                            bigEndian(0, 2) + bigEndian(0x10, 2) +
+    const std::string fmt = fieldOf(0xFFFE, 2, true) + bytes.substr(22, 14) + fieldOf(22, 2, true) +
+                            fieldOf(bits, 2, true) + fieldOf(channels == 1 ? 0x4 : 0x3, 4, true) +
+                            fieldOf(tag, 4, true) + fieldOf(0, 2, true) + fieldOf(0x10, 2, true) +
                             std::string("\x80\0\0\xAA\0\x38\x9B\x71", 8);
-    std::string extensible = bytes.substr(0, 16) + bigEndian(static_cast<uint32_t>(fmt.size()), 4) + fmt +
-                             bytes.substr(20 + size + (size & 1));
-    extensible.replace(4, 4, bigEndian(static_cast<uint32_t>(extensible.size() - 8), 4));
-    return extensible;
+    return withRiffSize(bytes.substr(0, 12) + chunk("fmt ", fmt, true) +
+                        bytes.substr(20 + size + (size & 1)));
 }
 
 Inherited withPreloaded(const std::string& library, Inherited inherited)
@@ -369,10 +370,12 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
                                                 (inherited.ownSession ? POSIX_SPAWN_SETSID : 0)));
     std::vector<char*> environment;
     const bool ownDisplay = !inherited.noDisplay && inherited.display.empty();
+    // Ours of a name that Inherited sets; an entry without '=' names none.
     const auto replaced = [&inherited](const char* variable)
     {
         for (const auto& own : inherited.environment)
-            if (std::strncmp(variable, own.c_str(), own.find('=') + 1) == 0)
+            if (const size_t equals = own.find('=');
+                equals != std::string::npos && std::strncmp(variable, own.c_str(), equals + 1) == 0)
                 return true;
         return false;
     };
@@ -516,6 +519,32 @@ Result CommandLine::runOnTerminal(const std::vector<std::string>& args) const
     return result;
 }
 
+Result CommandLine::runFeedingFifo(const std::string& fifo, const std::string& bytes,
+                                   const std::vector<std::string>& args) const
+{
+    if (mkfifo(fifo.c_str(), 0600) != 0)
+    {
+        ADD_FAILURE() << "cannot make the named pipe " << fifo << ": " << std::strerror(errno);
+        return {};
+    }
+    std::thread feeder(
+        [&]
+        {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0)
+            {
+                corvale::host::writeFully(fd, bytes.data(), bytes.size());
+                ::close(fd);
+            }
+        });
+    const Result result = run(args);
+    // A command that did not open the pipe leaves the feeder waiting for a reader.
+    const int unblock = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    feeder.join();
+    ::close(unblock);
+    return result;
+}
+
 bool CommandLine::stopWhileRendering(pid_t pid, const std::string& output) const
 {
     return stopWhen(
@@ -561,20 +590,10 @@ bool CommandLine::writingOutput(pid_t pid, const std::string& output) const
 {
     if (temporaryFileOf(output))
         return true;
-    // An unnamed file shows in /proc as "FOLDER/#INODE (deleted)".
-    const std::string unnamed = (dir / "#").string(), deleted = " (deleted)";
-    // The child may end meanwhile: no step of the walk throws.
-    std::error_code error;
-    for (fs::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error);
-         !error && entry != fs::directory_iterator(); entry.increment(error))
-    {
-        std::error_code unread;
-        const std::string target = fs::read_symlink(entry->path(), unread).string();
-        if (!unread && target.rfind(unnamed, 0) == 0 && target.size() > deleted.size() &&
-            target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
-            return true;
-    }
-    return false;
+    const std::vector<std::string> open = openFilesOf(pid);
+    return std::any_of(open.begin(), open.end(),
+                       [unnamed = (dir / "#").string()](const std::string& file)
+                       { return isDeletedFile(file, unnamed); });
 }
 
 std::set<std::string> CommandLine::files() const
@@ -583,6 +602,20 @@ std::set<std::string> CommandLine::files() const
     for (const auto& entry : fs::directory_iterator(dir))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+std::string CommandLine::programs() const
+{
+    const fs::path folder = dir / "bin";
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+void CommandLine::writeProgram(const std::string& name, const std::string& script) const
+{
+    const fs::path program = fs::path(programs()) / name;
+    writeText(program, script);
+    fs::permissions(program, fs::perms::owner_all);
 }
 
 std::string procText(const std::string& path)
@@ -650,16 +683,33 @@ std::vector<pid_t> pluginThreadsOf(pid_t pid)
     return threads;
 }
 
+std::vector<std::string> openFilesOf(pid_t pid)
+{
+    std::vector<std::string> targets;
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && entry != fs::directory_iterator(); entry.increment(error))
+    {
+        std::error_code unread;
+        if (const fs::path target = fs::read_symlink(entry->path(), unread); !unread)
+            targets.push_back(target.string());
+    }
+    return targets;
+}
+
+bool isDeletedFile(const std::string& open, const std::string& prefix)
+{
+    const std::string deleted = " (deleted)";
+    return open.rfind(prefix, 0) == 0 && open.size() >= prefix.size() + deleted.size() &&
+           open.compare(open.size() - deleted.size(), deleted.size(), deleted) == 0;
+}
+
 std::set<std::string> socketsOf(pid_t pid)
 {
     std::set<std::string> inodes;
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-    {
-        const std::string target = fs::read_symlink(fd.path(), error).string();
+    for (const std::string& target : openFilesOf(pid))
         if (target.rfind("socket:[", 0) == 0)
             inodes.insert(target.substr(8, target.size() - 9));
-    }
     return inodes;
 }
 
@@ -780,6 +830,17 @@ ProgramsFirst::ProgramsFirst(const std::string& folder)
 ProgramsFirst::~ProgramsFirst()
 {
     setenv("PATH", mPrevious.c_str(), 1);
+}
+
+InFolder::InFolder(const fs::path& folder) : mPrevious(fs::current_path())
+{
+    fs::current_path(folder);
+}
+
+InFolder::~InFolder()
+{
+    std::error_code ignored;
+    fs::current_path(mPrevious, ignored);
 }
 
 SessionEnder::~SessionEnder()

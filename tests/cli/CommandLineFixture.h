@@ -89,8 +89,9 @@ double throughFloat(int format, double sample);
 // (RIFX: big-endian).
 uint32_t fieldAt(const std::string& bytes, size_t at, size_t width = 4);
 
-// A 16- or 32-bit big-endian field.
-std::string bigEndian(uint32_t value, int bytes);
+// A field of `width` bytes (8 at most), little-endian as in RIFF, or
+// big-endian (`big`) as in RIFX.
+std::string fieldOf(uint64_t value, int width, bool big = false);
 
 // Where a WAV file's data chunk starts (its "data" id).
 size_t dataChunkAt(const std::string& bytes);
@@ -197,6 +198,11 @@ protected:
     // As run(), with standard error on a terminal.
     Result runOnTerminal(const std::vector<std::string>& args) const;
 
+    // As run(), while a thread writes `bytes` to a named pipe that it makes
+    // at `fifo` (a failure when it cannot), and then closes it.
+    Result runFeedingFifo(const std::string& fifo, const std::string& bytes,
+                          const std::vector<std::string>& args) const;
+
     // Waits until a render has made its temporary output file (see
     // writingOutput), then stops it (SIGSTOP); false when it ended first.
     bool stopWhileRendering(pid_t pid, const std::string& output) const;
@@ -221,6 +227,13 @@ protected:
 
     // The names of the files in the test's directory.
     std::set<std::string> files() const;
+
+    // A folder for programs a command runs in place of the system's (see
+    // ProgramsFirst), made beside the test's files, not among them.
+    std::string programs() const;
+
+    // Writes an executable script to the programs' folder.
+    void writeProgram(const std::string& name, const std::string& script) const;
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
@@ -258,6 +271,17 @@ pid_t xServerIn(pid_t session);
 // The threads the plug-in started in a process: those it named. (The
 // process's own, and a sanitizer's, keep the process's name.)
 std::vector<pid_t> pluginThreadsOf(pid_t pid);
+
+// Where a process's descriptors lead ("/proc/PID/fd/N" read as links): a
+// path, "socket:[INODE]", "pipe:[INODE]" and the like. None once it has
+// ended; no step throws, as it may end meanwhile.
+std::vector<std::string> openFilesOf(pid_t pid);
+
+// Whether an open file, as openFilesOf gives it, is one whose path began
+// with `prefix` and that is held without a name: removed since it was
+// opened ("PATH (deleted)"), or made without one (O_TMPFILE), which shows
+// as "FOLDER/#INODE (deleted)".
+bool isDeletedFile(const std::string& open, const std::string& prefix);
 
 // The inodes of the sockets a process holds open.
 std::set<std::string> socketsOf(pid_t pid);
@@ -333,6 +357,20 @@ public:
 
 private:
     std::string mPrevious;
+};
+
+// The working directory a folder while the object lives, and on every path
+// out of it the one it was before.
+class InFolder
+{
+public:
+    explicit InFolder(const fs::path& folder);
+    ~InFolder();
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path mPrevious;
 };
 
 // On every path out of a test, ends what a command started in a session of

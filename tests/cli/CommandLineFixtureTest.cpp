@@ -1,11 +1,20 @@
-// The fixture's own promise: a command's exit status is the one it ended
-// with, as waitpid gave it, or the test fails.
+// The fixture's own promises: a command's exit status is the one it ended
+// with, as waitpid gave it, or the test fails; and it inherits our
+// environment with Inherited's variables in place of ours.
 
 #include "CommandLineFixture.h"
 
 #include <gtest/gtest-spi.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
 
 // A command that ends before the moment stopWhen waits for is left for
 // finish(), which takes its status; one that was waited for elsewhere has
@@ -24,4 +33,39 @@ TEST_F(CommandLine, AnExitStatusIsTheOneTheCommandEndedWith)
     Result unobserved;
     EXPECT_NONFATAL_FAILURE(unobserved = finish(reaped), "was not observed");
     EXPECT_FALSE(unobserved.status.has_value());
+}
+
+// Inherited's variables take the place of ours of the same name only: an
+// entry without '=' names none, and ours of other names pass on as they are.
+// The command waits on a pipe for its input meanwhile.
+TEST_F(CommandLine, InheritedVariablesReplaceOnlyOursOfTheirName)
+{
+    const char* ours = std::getenv("PATH");
+    ASSERT_NE(ours, nullptr);
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    Inherited inherited;
+    inherited.standardInput = ends[0];
+    inherited.environment = {"CORVALE_NO_EQUALS", "PATH=/nowhere"};
+    const pid_t pid = start({"render", kPlugin, "-", path("out.wav")}, inherited);
+    // It may show none yet just after exec.
+    std::string text;
+    waitFor([&] { return !(text = procText("/proc/" + std::to_string(pid) + "/environ")).empty(); },
+            "the command's environment");
+    ::close(ends[1]);
+    ::close(ends[0]);
+    finish(pid);
+    std::vector<std::string> variables;
+    for (size_t at = 0, end = 0; at < text.size(); at = end + 1)
+    {
+        end = text.find('\0', at);
+        variables.push_back(text.substr(at, end - at));
+    }
+    EXPECT_EQ(std::count(variables.begin(), variables.end(), "PATH=/nowhere"), 1) << text;
+    EXPECT_EQ(std::count(variables.begin(), variables.end(), "PATH=" + std::string(ours)), 0) << text;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::strncmp(*variable, "PATH=", 5) != 0)
+        {
+            EXPECT_EQ(std::count(variables.begin(), variables.end(), std::string(*variable)), 1) << *variable;
+        }
 }

@@ -9,38 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <optional>
-
 using namespace corvale::host;
 
 namespace
 {
-// An environment variable set for a scope, and as it was after it.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, const char* value) : mName(name)
-    {
-        if (const char* before = std::getenv(name); before != nullptr)
-            mBefore = before;
-        setenv(name, value, 1);
-    }
-    ~ScopedVariable()
-    {
-        if (mBefore)
-            setenv(mName, mBefore->c_str(), 1);
-        else
-            unsetenv(mName);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* mName;
-    std::optional<std::string> mBefore;
-};
-
 // The share of pixels that differ at all.
 double differingShare(const WindowPixels& a, const WindowPixels& b)
 {
@@ -91,10 +63,10 @@ TEST_F(CommandLine, OptionsReadAlikeInEitherFormAndInAnyPlace)
     {
         fs::remove(out);
         fs::remove(saved);
-        std::optional<ScopedVariable> posix;
+        Inherited inherited;
         if (form.posixlyCorrect)
-            posix.emplace("POSIXLY_CORRECT", "1");
-        result = run(form.args);
+            inherited.environment.push_back("POSIXLY_CORRECT=1");
+        result = run(form.args, inherited);
         ASSERT_EQ(result.status, 0) << form.what << "\n" << result.err;
         EXPECT_EQ(result.err, "") << form.what;
         EXPECT_EQ(readAudio(out).audio, wet) << form.what;

@@ -65,9 +65,9 @@ TEST_F(CommandLine, APluginThatEndsTheProcessFailsTheCommand)
             for (const std::string status : {"0", "3"})
             {
                 const std::string what = "exit(" + status + ") in the " + moment.moment + ": " + joined(args);
-                setenv("CORVALE_STAND_IN_EXIT_STATUS", status.c_str(), 1);
-                const Result result = run(args, withDisplayNamed());
-                unsetenv("CORVALE_STAND_IN_EXIT_STATUS");
+                Inherited inherited = withDisplayNamed();
+                inherited.environment.push_back("CORVALE_STAND_IN_EXIT_STATUS=" + status);
+                const Result result = run(args, inherited);
                 EXPECT_EQ(result.status, 1) << what;
                 EXPECT_EQ(result.err, "corvale-host " + command + ": exit(" + status +
                                           ") was called while running the plug-in library " + moment.library +
@@ -106,25 +106,22 @@ uint64_t bitOf(int signal)
 TEST_F(CommandLine, TheProgramsAPluginStartsInheritOnlyWhatTheyNeed)
 {
     writeAudio(path("in.wav"), noise(1, 64, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    const fs::path programs = dir / "bin";
-    fs::create_directories(programs);
-    const fs::path program = programs / "gsettings";
-    const std::string record = program.string() + ".inherited";
-    writeText(program, "#!/usr/bin/perl\n"
-                       "open(my $status, '<', '/proc/self/status') or die;\n"
-                       "my $record = join('', grep { /^Sig(Blk|Ign):/ } <$status>);\n"
-                       "close($status);\n"
-                       "opendir(my $fds, '/proc/self/fd') or die;\n"
-                       "for (grep { /^\\d+$/ } readdir($fds)) {\n"
-                       "    $record .= \"fd $_ \" . (readlink(\"/proc/self/fd/$_\") // '') . \"\\n\";\n"
-                       "}\n"
-                       "closedir($fds);\n"
-                       "open(my $out, '>', \"$0.part\") or die;\n"
-                       "print $out $record;\n"
-                       "close($out) or die;\n"
-                       "rename(\"$0.part\", \"$0.inherited\") or die;\n");
-    fs::permissions(program, fs::perms::owner_all);
-    const ProgramsFirst first(programs.string());
+    const std::string record = programs() + "/gsettings.inherited";
+    writeProgram("gsettings",
+                 "#!/usr/bin/perl\n"
+                 "open(my $status, '<', '/proc/self/status') or die;\n"
+                 "my $record = join('', grep { /^Sig(Blk|Ign):/ } <$status>);\n"
+                 "close($status);\n"
+                 "opendir(my $fds, '/proc/self/fd') or die;\n"
+                 "for (grep { /^\\d+$/ } readdir($fds)) {\n"
+                 "    $record .= \"fd $_ \" . (readlink(\"/proc/self/fd/$_\") // '') . \"\\n\";\n"
+                 "}\n"
+                 "closedir($fds);\n"
+                 "open(my $out, '>', \"$0.part\") or die;\n"
+                 "print $out $record;\n"
+                 "close($out) or die;\n"
+                 "rename(\"$0.part\", \"$0.inherited\") or die;\n");
+    const ProgramsFirst first(programs());
     for (const auto& [command, args] : commandsWith(CORVALE_STARTS_PROGRAM, dir.string()))
     {
         const std::string what = joined(args);

@@ -6,7 +6,6 @@
 
 #include "CommandLineFixture.h"
 
-#include "OutputFiles.h"
 #include "PluginInstance.h"
 #include "Screenshot.h"
 #include "StateFile.h"
@@ -23,7 +22,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <thread>
 
 using namespace corvale::host;
 
@@ -450,21 +448,8 @@ TEST_F(CommandLine, AWavFileFromAPipeRenders)
     bytes.insert(dataChunkAt(bytes), infoList(entries, false));
     bytes.replace(dataChunkAt(bytes) + 4, 4, std::string(4, '\0'));
     bytes.replace(4, 4, std::string(4, '\0'));
-    ASSERT_EQ(mkfifo(path("in.fifo").c_str(), 0600), 0);
-    std::thread feeder(
-        [&]
-        {
-            const int fd = ::open(path("in.fifo").c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd >= 0 && writeFully(fd, bytes.data(), bytes.size()) == 0)
-                ::close(fd);
-            else if (fd >= 0)
-                ::close(fd);
-        });
-    const Result result = run({"render", kPlugin, path("in.fifo"), path("out.wav"), "--bypass"});
-    // A render that did not open the pipe leaves the feeder waiting for a reader.
-    const int unblock = ::open(path("in.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    feeder.join();
-    ::close(unblock);
+    const Result result = runFeedingFifo(path("in.fifo"), bytes,
+                                         {"render", kPlugin, path("in.fifo"), path("out.wav"), "--bypass"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(readRaw(path("out.wav")).samples, input.samples);
     const std::vector<FileChunk> chunks = walkWav(readText(path("out.wav")));
@@ -932,8 +917,7 @@ TEST_F(CommandLineOnDisplay, DoubleDashEndsTheOptions)
 {
     writeAudio(path("in.wav"), noise(1, 1000, 4), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     // Names relative to the test's folder, as a user types them there.
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    const InFolder inTestsFolder(dir);
     const struct
     {
         std::vector<std::string> args;
@@ -965,7 +949,6 @@ TEST_F(CommandLineOnDisplay, DoubleDashEndsTheOptions)
         else
             EXPECT_EQ(result.err.rfind(c.written, 0), 0u) << what << "\n" << result.err;
     }
-    fs::current_path(previous);
     EXPECT_EQ(readAudio(path("-out.wav")).info.frames, 1000);
     EXPECT_EQ(readPng(path("-h")).width, 700);
     EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "-out.wav", "--help", "--bypass", "-h", "-dash.wav",

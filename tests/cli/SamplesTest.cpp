@@ -375,26 +375,19 @@ TEST_F(CommandLine, BytesOfAPartialFrameAreLeftOutAndCounted)
                 << what << ": the data chunk comes last";
             bytes.resize(dataAt + 8 + audioBytes); // without its pad byte
             bytes.append(kind.extra, '\x55');
-            const auto sizeField = [big](uint64_t value)
-            {
-                std::string field = bigEndian(static_cast<uint32_t>(value), 4);
-                return big ? field : std::string(field.rbegin(), field.rend());
-            };
             if (layout.size == DataSize::Unknown)
                 bytes = asStreamed(bytes);
             else
             {
                 bytes.replace(dataAt + 4, 4,
-                              sizeField(layout.size == DataSize::Zero ? 0 : audioBytes + kind.extra));
+                              sizeField(layout.size == DataSize::Zero ? 0 : audioBytes + kind.extra, big));
                 if (layout.size == DataSize::Given)
                 {
                     if (bytes.size() % 2 == 1)
                         bytes += '\0';
-                    const std::string title =
-                        std::string("INAM") + sizeField(8) + std::string("Take 3\0\0", 8);
-                    bytes += "LIST" + sizeField(4 + title.size()) + "INFO" + title;
+                    bytes += chunk("LIST", "INFO" + chunk("INAM", std::string("Take 3\0\0", 8), big), big);
                 }
-                bytes.replace(4, 4, sizeField(bytes.size() - 8));
+                bytes = withRiffSize(bytes);
             }
             writeText(path("in.wav"), bytes);
 

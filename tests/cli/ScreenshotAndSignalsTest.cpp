@@ -178,29 +178,12 @@ protected:
         return pid;
     }
 
-    // A folder for programs a command runs in place of the system's (see
-    // ProgramsFirst), made beside the test's files, not among them.
-    std::string programs() const
-    {
-        const fs::path folder = dir / "bin";
-        fs::create_directories(folder);
-        return folder.string();
-    }
-
     // Started in its session with the programs' folder first on $PATH.
     pid_t startWithOwnPrograms(const std::vector<std::string>& args,
                                const Inherited& inherited = inOwnSession()) const
     {
         const ProgramsFirst first(programs());
         return start(args, inherited);
-    }
-
-    // Writes an executable script to the programs' folder.
-    void writeProgram(const std::string& name, const std::string& script) const
-    {
-        const fs::path program = fs::path(programs()) / name;
-        writeText(program, script);
-        fs::permissions(program, fs::perms::owner_all);
     }
 
     // How long a command may take to end once its server is ended.
@@ -540,19 +523,22 @@ TEST_F(ScreenshotWithoutDisplay, AnInterruptEndsTheWaitForAServer)
 
 // The server holds none of the descriptors the command was given or opened:
 // only /dev/null as its standard input, output and error, and the pipe on
-// which it announces its display (3), also on a kernel without close_range.
-// The stand-in notes what it holds, then ends at once.
+// which it announces its display (3), also on a kernel without close_range
+// (whose stand-in notes that it was called). The server's stand-in notes
+// what it holds, then ends at once.
 TEST_F(ScreenshotWithoutDisplay, TheServerHoldsNoneOfTheCommandsDescriptors)
 {
-    const std::string held = programs() + "/held";
+    const std::string held = programs() + "/held", closeRangeCalls = programs() + "/close_range";
     writeProgram("Xvfb", standInServer(programs(), notingDescriptors(held) + "exit 1;\n"));
     writeText(path("given"), "input");
     Inherited inherited = inOwnSession();
     inherited.openFiles = {{5, path("leak"), O_WRONLY | O_CREAT | O_TRUNC}, {6, path("given"), O_RDONLY}};
+    inherited.environment = {"CORVALE_CLOSE_RANGE_NOTES=" + closeRangeCalls};
     for (const bool closeRange : {true, false})
     {
         const std::string what = closeRange ? "with close_range" : "without close_range";
         fs::remove(held);
+        fs::remove(closeRangeCalls);
         const pid_t pid =
             startWithOwnPrograms({"screenshot", kPlugin, path("out.png")},
                                  closeRange ? inherited : withPreloaded(CORVALE_NO_CLOSE_RANGE, inherited));
@@ -561,5 +547,6 @@ TEST_F(ScreenshotWithoutDisplay, TheServerHoldsNoneOfTheCommandsDescriptors)
         EXPECT_EQ(result.status, 1) << what << "\n" << result.err;
         EXPECT_EQ(result.err, "corvale-host screenshot: Xvfb did not start\n") << what;
         EXPECT_EQ(readText(held), "0:/dev/null 1:/dev/null 2:/dev/null 3:pipe\n") << what;
+        EXPECT_EQ(fs::exists(closeRangeCalls), !closeRange) << what << ": the stand-in's close_range called";
     }
 }

@@ -27,22 +27,13 @@ namespace
 {
 constexpr int kRate = 48000;
 
-// A little-endian field.
-std::string le(uint64_t value, int bytes)
-{
-    std::string field;
-    for (int i = 0; i < bytes; ++i)
-        field += static_cast<char>(value >> 8 * i & 0xFF);
-    return field;
-}
-
 // A fmt chunk's body: the encoding's tag, then what every WAV file gives,
 // then `more`.
 std::string fmtBody(uint16_t tag, int channels, int bits, const std::string& more = "")
 {
     const int frameBytes = channels * bits / 8;
-    return le(tag, 2) + le(channels, 2) + le(kRate, 4) + le(kRate * frameBytes, 4) + le(frameBytes, 2) +
-           le(bits, 2) + more;
+    return fieldOf(tag, 2) + fieldOf(channels, 2) + fieldOf(kRate, 4) + fieldOf(kRate * frameBytes, 4) +
+           fieldOf(frameBytes, 2) + fieldOf(bits, 2) + more;
 }
 
 // An extensible fmt chunk's body (WAVE_FORMAT_EXTENSIBLE), of PCM (tag 1)
@@ -50,8 +41,8 @@ std::string fmtBody(uint16_t tag, int channels, int bits, const std::string& mor
 std::string extensibleFmtBody(int channels, int bits, uint16_t tag)
 {
     return fmtBody(0xFFFE, channels, bits,
-                   le(22, 2) + le(bits, 2) + le(channels == 1 ? 0x4 : 0x3, 4) + le(tag, 4) +
-                       std::string("\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 12));
+                   fieldOf(22, 2) + fieldOf(bits, 2) + fieldOf(channels == 1 ? 0x4 : 0x3, 4) +
+                       fieldOf(tag, 4) + std::string("\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 12));
 }
 
 int bitsOf(int format)
@@ -71,7 +62,7 @@ int bitsOf(int format)
 // whose size follows, then the audio.
 std::string wavFile(uint32_t riffSize, const std::string& chunks, uint32_t dataSize, const std::string& audio)
 {
-    return "RIFF" + le(riffSize, 4) + "WAVE" + chunks + "data" + le(dataSize, 4) + audio;
+    return "RIFF" + fieldOf(riffSize, 4) + "WAVE" + chunks + "data" + fieldOf(dataSize, 4) + audio;
 }
 
 // The RIFF size of a whole file whose data chunk has the size it says.
@@ -91,9 +82,9 @@ std::string soxStream(int channels, int format, const std::string& audio)
 {
     const int bits = bitsOf(format), frameBytes = channels * bits / 8;
     const uint32_t size = 0x7FFFF000 / frameBytes * frameBytes;
-    const std::string fact = chunk("fact", le(size / frameBytes, 4));
+    const std::string fact = chunk("fact", fieldOf(size / frameBytes, 4));
     const std::string chunks = isFloatFormat(format)
-                                   ? chunk("fmt ", fmtBody(3, channels, bits, le(0, 2))) + fact
+                                   ? chunk("fmt ", fmtBody(3, channels, bits, fieldOf(0, 2))) + fact
                                : bits > 16 ? chunk("fmt ", extensibleFmtBody(channels, bits, 1)) + fact
                                            : chunk("fmt ", fmtBody(1, channels, bits));
     return wavFile(riffSizeOf(chunks, size), chunks, size, audio);
@@ -117,8 +108,8 @@ std::string ffmpegStream(int channels, int format, const std::string& audio)
 std::string libsndfileUnfinished(int channels, int format, const std::string& audio)
 {
     const std::string chunks = chunk("fmt ", extensibleFmtBody(channels, bitsOf(format), 3)) +
-                               chunk("fact", le(0, 4)) +
-                               chunk("PEAK", le(1, 4) + le(0, 4) + std::string(8 * channels, '\0'));
+                               chunk("fact", fieldOf(0, 4)) +
+                               chunk("PEAK", fieldOf(1, 4) + fieldOf(0, 4) + std::string(8 * channels, '\0'));
     return wavFile(8, chunks, 0, audio);
 }
 
@@ -189,17 +180,6 @@ private:
 Inherited withoutUnnamedFiles()
 {
     return withPreloaded(CORVALE_NO_UNNAMED_FILES);
-}
-
-// Where a child's descriptors lead ("/proc/PID/fd/N" read as links).
-std::vector<std::string> openFilesOf(pid_t pid)
-{
-    std::vector<std::string> targets;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-        if (const fs::path target = fs::read_symlink(entry.path(), error); !error)
-            targets.push_back(target.string());
-    return targets;
 }
 } // namespace
 
@@ -366,8 +346,7 @@ TEST_F(StreamedInput, DashIsStandardInputAndNoOutput)
 {
     writeAudio(path("in.wav"), noise(2, 1000, 4), kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const std::string bytes = readText(path("in.wav"));
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    const InFolder inTestsFolder(dir);
 
     // Standard input a file.
     const int in = ::open("in.wav", O_RDONLY | O_CLOEXEC);
@@ -438,7 +417,6 @@ TEST_F(StreamedInput, DashIsStandardInputAndNoOutput)
         for (const int fd : {ends[0], ends[1], inherited.standardInput})
             ::close(fd);
     }
-    fs::current_path(previous);
 }
 
 class UnnamedFiles : public CommandLine
@@ -548,10 +526,7 @@ TEST_F(UnnamedFiles, AKilledRenderLeavesNoTemporaryFileWhereTheyAreMade)
                 const std::string kept = path("spool") + (unnamed ? "/#" : "/corvale-host-stream-");
                 const auto open = openFilesOf(pid);
                 EXPECT_TRUE(std::any_of(open.begin(), open.end(),
-                                        [&](const std::string& target) {
-                                            return target.rfind(kept, 0) == 0 &&
-                                                   target.find(" (deleted)") != std::string::npos;
-                                        }))
+                                        [&](const std::string& file) { return isDeletedFile(file, kept); }))
                     << what << ": " << ::testing::PrintToString(open);
             }
             kill(pid, SIGKILL);

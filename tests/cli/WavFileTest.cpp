@@ -11,7 +11,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace corvale::host;
+
+namespace
+{
+// A file in memory that holds `bytes`; -1, a failure, when it cannot be made
+// or written.
+int memoryFile(const std::string& bytes)
+{
+    const int fd = memfd_create("wav", MFD_CLOEXEC);
+    if (fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()))
+        return fd;
+    ADD_FAILURE() << "cannot make a memory file of " << bytes.size() << " bytes: " << std::strerror(errno);
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+} // namespace
 
 // A WAV file holds 0xFFFFFFFF + 8 bytes (an odd number): its headers and
 // other chunks, its audio, and a pad byte after audio of an odd length.
@@ -89,12 +108,6 @@ TEST_F(CommandLine, TheWavWriterRefusesWhatItCannotWrite)
 // INFO list that is not made of whole items comes back as a chunk.
 TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
 {
-    const auto memoryFile = [](const std::string& bytes)
-    {
-        const int fd = memfd_create("wav", MFD_CLOEXEC);
-        EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-        return fd;
-    };
     const auto read = [](int fd, WavInfo& info)
     {
         struct stat status
@@ -121,6 +134,7 @@ TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
                          chunk("zz z", "odd", big));
         WavInfo info;
         const int in = memoryFile(input);
+        ASSERT_GE(in, 0) << big;
         read(in, info);
         ::close(in);
         EXPECT_EQ(info.chunks.size(), 4u) << big;
@@ -129,7 +143,8 @@ TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
         info.sampleRate = 48000;
         info.format = WavSampleFormat::Pcm16;
         info.bigEndian = big;
-        const int out = memfd_create("wav", MFD_CLOEXEC);
+        const int out = memoryFile("");
+        ASSERT_GE(out, 0) << big;
         WavWriter writer(dup(out), "memory", info);
         writer.close();
         WavInfo again;
@@ -182,9 +197,8 @@ TEST(WavFile, AWrittenFileIsWholeOnlyWhenItsChunksFillIt)
     };
     for (const auto& c : cases)
     {
-        const int fd = memfd_create("wav", MFD_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        const int fd = memoryFile(c.bytes);
+        ASSERT_GE(fd, 0) << c.what;
         if (c.reason.empty())
             EXPECT_NO_THROW(checkWrittenWav(fd, "out.wav")) << c.what;
         else
