@@ -2,6 +2,7 @@
 
 #include "CommandSupport.h"
 #include "HostString.h"
+#include "FourCharCode.h"
 #include "StateFile.h"
 
 #include "AAX_Enums.h"

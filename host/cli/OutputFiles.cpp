@@ -1,5 +1,6 @@
 #include "OutputFiles.h"
 
+#include "FileIo.h"
 #include "InterruptCleanup.h"
 
 #include <algorithm>
@@ -111,39 +112,6 @@ void refuseStandardInput(const std::string& outputRole, const std::string& outpu
         input.st_ino == existing.st_ino)
         throw std::runtime_error(outputRole + " " + output +
                                  " is the same file as the input - (standard input)");
-}
-
-namespace
-{
-// Writes all `size` bytes with `write` (what it wrote of the bytes from
-// `done` on, or -1), again where a write was interrupted or short.
-template <typename Write>
-int writeAll(size_t size, Write write) noexcept
-{
-    for (size_t done = 0; done < size;)
-    {
-        const ssize_t n = write(done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-} // namespace
-
-int writeFully(int fd, const void* bytes, size_t size) noexcept
-{
-    const auto* from = static_cast<const char*>(bytes);
-    return writeAll(size, [&](size_t done) { return ::write(fd, from + done, size - done); });
-}
-
-int writeFullyAt(int fd, const void* bytes, size_t size, uint64_t at) noexcept
-{
-    const auto* from = static_cast<const char*>(bytes);
-    return writeAll(size, [&](size_t done)
-                    { return pwrite(fd, from + done, size - done, static_cast<off_t>(at + done)); });
 }
 
 void checkOutputPath(const std::string& path)

@@ -45,15 +45,6 @@ void refuseStandardInput(const std::string& outputRole, const std::string& outpu
 // "PATH was written", or "PATH1, PATH2 and PATH3 were written".
 std::string wereWritten(const std::vector<std::string>& paths);
 
-// Writes all `size` bytes to the descriptor, again where a write was
-// interrupted or short; answers 0, or the error number of the write that
-// failed.
-int writeFully(int fd, const void* bytes, size_t size) noexcept;
-
-// Writes all `size` bytes at `at` in the descriptor's file, as writeFully
-// does at its position.
-int writeFullyAt(int fd, const void* bytes, size_t size, uint64_t at) noexcept;
-
 // Throws std::runtime_error ("cannot write PATH: ...") when `path` names an
 // existing directory or another file that is not a regular file.
 void checkOutputPath(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "CommandSupport.h"
 #include "OutputFiles.h"
+#include "FourCharCode.h"
 #include "StateFile.h"
 #include "WavFile.h"
 

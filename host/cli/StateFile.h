@@ -45,8 +45,4 @@ std::optional<StateFile> parseStateFile(const uint8_t* bytes, size_t size, std::
 // The bytes of a state file; names longer than kMaxStateChunkName are cut there.
 std::vector<uint8_t> serializeStateFile(const StateFile& state);
 
-// A four-character code as text: a chunk's id ('elck'), a manufacturer's
-// ('Trnw'), or its hexadecimal value when it has characters that do not print.
-std::string fourCharCodeText(uint32_t code);
-
 } // namespace corvale::host

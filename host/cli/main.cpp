@@ -5,6 +5,7 @@
 #include "CommandSupport.h"
 #include "DescribeCommand.h"
 #include "InterruptCleanup.h"
+#include "FileIo.h"
 #include "OutputFiles.h"
 #include "RenderCommand.h"
 #include "ScreenshotCommand.h"

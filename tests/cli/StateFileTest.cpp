@@ -2,6 +2,7 @@
 // file is refused with a one-line reason, without reading past the bytes or
 // allocating what a count claims; a changed byte fails the checksum.
 
+#include "FourCharCode.h"
 #include "StateFile.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "WavSink.h"
 
-#include "OutputFiles.h"
+#include "FileIo.h"
 #include "RiffChunks.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "RiffChunks.h"
 
-#include "StateFile.h"
+#include "FileIo.h"
+#include "FourCharCode.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,24 +34,6 @@ void appendChunk(std::string& bytes, const std::string& id, const std::string& b
     bytes += body;
     if (body.size() % 2 == 1)
         bytes += '\0';
-}
-
-size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error) noexcept
-{
-    size_t done = 0;
-    while (done < size)
-    {
-        const ssize_t got =
-            pread(fd, static_cast<char*>(to) + done, size - done, static_cast<off_t>(at + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && error != nullptr)
-            *error = errno;
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
 }
 
 bool beginsAsWav(const void* header) noexcept

@@ -52,8 +52,7 @@ inline int32_t shiftOf(WavSampleFormat format) noexcept
 // libsndfile's name of a format or encoding ("U-Law", "IMA ADPCM").
 std::string formatName(int format);
 
-// Close a libsndfile handle or a descriptor, if open, and mark it closed.
+// Closes a libsndfile handle, if open, and marks it closed.
 void closeFile(sf_private_tag*& file) noexcept;
-void closeDescriptor(int& fd) noexcept;
 
 } // namespace corvale::host

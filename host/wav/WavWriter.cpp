@@ -1,7 +1,7 @@
 #include "WavWriter.h"
 
 #include "InfoList.h"
-#include "OutputFiles.h"
+#include "FileIo.h"
 #include "RiffChunks.h"
 #include "WavFormat.h"
 #include "WavSink.h"

@@ -20,11 +20,6 @@ void appendSize32(std::string& bytes, uint64_t value, bool bigEndian);
 // its body, and a pad byte after a body of odd size.
 void appendChunk(std::string& bytes, const std::string& id, const std::string& body, bool bigEndian);
 
-// Reads up to `size` bytes at `at`, again where a read was interrupted or
-// short; answers the number read, fewer at the end of the file or on an
-// error, whose number is then in `error` when given.
-size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error = nullptr) noexcept;
-
 // Whether a file's first 12 bytes begin a WAV file: "RIFF" or "RIFX", a
 // size, "WAVE".
 bool beginsAsWav(const void* header) noexcept;

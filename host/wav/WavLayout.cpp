@@ -1,6 +1,7 @@
 #include "WavLayout.h"
 
 #include "InfoList.h"
+#include "FileIo.h"
 #include "RiffChunks.h"
 #include "WavFormat.h"
 

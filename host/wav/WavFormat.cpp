@@ -77,11 +77,4 @@ void closeFile(SNDFILE*& file) noexcept
     file = nullptr;
 }
 
-void closeDescriptor(int& fd) noexcept
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 } // namespace corvale::host

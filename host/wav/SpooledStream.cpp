@@ -1,7 +1,7 @@
 #include "SpooledStream.h"
 
 #include "InterruptCleanup.h"
-#include "OutputFiles.h"
+#include "FileIo.h"
 #include "RiffChunks.h"
 #include "WavFormat.h"
 

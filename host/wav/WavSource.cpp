@@ -1,5 +1,6 @@
 #include "WavSource.h"
 
+#include "FileIo.h"
 #include "RiffChunks.h"
 #include "WavFormat.h"
 

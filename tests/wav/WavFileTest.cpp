@@ -1,10 +1,11 @@
 // The WAV reader and writer on their own: the frames a WAV file holds, what
 // the writer cannot write, and the chunks the reader collects written back.
 
-#include "CommandLineFixture.h"
-
 #include "WavFile.h"
 #include "WavLayout.h"
+#include "WavTestFiles.h"
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -64,7 +65,7 @@ TEST(WavFile, TheFramesThatFitBesideTheOtherBytes)
 
 // What a WAV file has no place for is refused before the file has any
 // audio, with what it is named; nothing is left out in silence.
-TEST_F(CommandLine, TheWavWriterRefusesWhatItCannotWrite)
+TEST(WavFile, TheWavWriterRefusesWhatItCannotWrite)
 {
     const struct
     {
@@ -90,15 +91,16 @@ TEST_F(CommandLine, TheWavWriterRefusesWhatItCannotWrite)
         info.sampleRate = 48000;
         info.infoItems = c.items;
         info.chunks = c.chunks;
+        const int fd = memoryFile("");
+        ASSERT_GE(fd, 0);
         try
         {
-            WavWriter writer(::open(path("out.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
-                             path("out.wav"), info);
+            WavWriter writer(fd, "out.wav", info);
             ADD_FAILURE() << c.message << ": it was taken";
         }
         catch (const std::runtime_error& error)
         {
-            EXPECT_EQ(std::string(error.what()), "cannot write " + path("out.wav") + ": " + c.message);
+            EXPECT_EQ(std::string(error.what()), "cannot write out.wav: " + c.message);
         }
     }
 }

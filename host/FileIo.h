@@ -1,0 +1,28 @@
+#pragma once
+// Reads and writes on file descriptors that carry on where a call was
+// interrupted or did part of its work.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace corvale::host
+{
+
+// Reads up to `size` bytes at `at`, again where a read was interrupted or
+// short; answers the number read, fewer at the end of the file or on an
+// error, whose number is then in `error` when given.
+size_t readFully(int fd, void* to, size_t size, uint64_t at, int* error = nullptr) noexcept;
+
+// Writes all `size` bytes to the descriptor, again where a write was
+// interrupted or short; answers 0, or the error number of the write that
+// failed.
+int writeFully(int fd, const void* bytes, size_t size) noexcept;
+
+// Writes all `size` bytes at `at` in the descriptor's file, as writeFully
+// does at its position.
+int writeFullyAt(int fd, const void* bytes, size_t size, uint64_t at) noexcept;
+
+// Closes a descriptor, if open, and marks it closed.
+void closeDescriptor(int& fd) noexcept;
+
+} // namespace corvale::host
