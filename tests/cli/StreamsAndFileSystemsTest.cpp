@@ -327,7 +327,21 @@ TEST_F(StreamedInput, SoxsSizeOfAStreamThatRanLongerReachesToTheEnd)
         }
         if (c.frames < 0)
         {
-            EXPECT_THROW(WavReader reader(path("in.wav")), std::runtime_error) << c.what;
+            try
+            {
+                const WavReader reader(path("in.wav"));
+                ADD_FAILURE() << c.what << ": read";
+            }
+            catch (const std::runtime_error& error)
+            {
+                EXPECT_EQ(
+                    std::string(error.what()),
+                    path("in.wav") + ": too large for a WAV file: its data chunk of unknown size runs " +
+                        std::to_string(c.audioBytes) +
+                        " bytes to the end of the file, more than the 4294967295 bytes a data chunk can "
+                        "hold")
+                    << c.what;
+            }
             continue;
         }
         const WavReader reader(path("in.wav"));
