@@ -33,6 +33,14 @@ Inherited withPreloaded(const std::string& library, Inherited inherited)
     return inherited;
 }
 
+Inherited withProgramsFirst(const std::string& folder, Inherited inherited)
+{
+    // Without $PATH, a program is looked for where the C library looks.
+    const char* ours = std::getenv("PATH");
+    inherited.environment.push_back("PATH=" + folder + ":" + (ours != nullptr ? ours : "/bin:/usr/bin"));
+    return inherited;
+}
+
 void CommandLine::SetUp()
 {
     dir = fs::temp_directory_path() / ("corvale-cli-" + std::to_string(getpid()) + "-" +
@@ -527,18 +535,6 @@ std::string displayIn(pid_t session)
             if (const size_t at = name.find(sockets); at <= 1)
                 return ":" + name.substr(at + sockets.size());
     return {};
-}
-
-ProgramsFirst::ProgramsFirst(const std::string& folder)
-{
-    if (const char* path = std::getenv("PATH"); path != nullptr)
-        mPrevious = path;
-    setenv("PATH", (folder + ":" + mPrevious).c_str(), 1);
-}
-
-ProgramsFirst::~ProgramsFirst()
-{
-    setenv("PATH", mPrevious.c_str(), 1);
 }
 
 InFolder::InFolder(const fs::path& folder) : mPrevious(fs::current_path())

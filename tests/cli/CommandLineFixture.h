@@ -76,6 +76,10 @@ struct Inherited
 // it.
 Inherited withPreloaded(const std::string& library, Inherited inherited = {});
 
+// `inherited` with $PATH ours with `folder` first, so that the programs the
+// command runs are looked for there first.
+Inherited withProgramsFirst(const std::string& folder, Inherited inherited = {});
+
 class CommandLine : public ::testing::Test
 {
 protected:
@@ -133,7 +137,7 @@ protected:
     std::set<std::string> files() const;
 
     // A folder for programs a command runs in place of the system's (see
-    // ProgramsFirst), made beside the test's files, not among them.
+    // withProgramsFirst), made in the test's directory.
     std::string programs() const;
 
     // Writes an executable script to the programs' folder.
@@ -248,20 +252,6 @@ std::vector<std::string> leftSockets(const std::vector<SocketFile>& files);
 // file system may be gone: a server that starts meanwhile and tries the same
 // display removes it before it finds the display taken.)
 std::string displayIn(pid_t session);
-
-// $PATH with a folder first while the object lives, for the programs that
-// a command started meanwhile runs.
-class ProgramsFirst
-{
-public:
-    explicit ProgramsFirst(const std::string& folder);
-    ~ProgramsFirst();
-    ProgramsFirst(const ProgramsFirst&) = delete;
-    ProgramsFirst& operator=(const ProgramsFirst&) = delete;
-
-private:
-    std::string mPrevious;
-};
 
 // The working directory a folder while the object lives, and on every path
 // out of it the one it was before.

@@ -182,8 +182,7 @@ protected:
     pid_t startWithOwnPrograms(const std::vector<std::string>& args,
                                const Inherited& inherited = inOwnSession()) const
     {
-        const ProgramsFirst first(programs());
-        return start(args, inherited);
+        return start(args, withProgramsFirst(programs(), inherited));
     }
 
     // How long a command may take to end once its server is ended.
