@@ -1,7 +1,5 @@
 #include "CommandLineFixture.h"
 
-#include "FileIo.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -19,7 +17,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 extern char** environ;
 
@@ -239,26 +236,10 @@ Result CommandLine::runOnTerminal(const std::vector<std::string>& args) const
 Result CommandLine::runFeedingFifo(const std::string& fifo, const std::string& bytes,
                                    const std::vector<std::string>& args) const
 {
-    if (mkfifo(fifo.c_str(), 0600) != 0)
-    {
-        ADD_FAILURE() << "cannot make the named pipe " << fifo << ": " << std::strerror(errno);
-        return {};
-    }
-    std::thread feeder(
-        [&]
-        {
-            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd >= 0)
-            {
-                corvale::host::writeFully(fd, bytes.data(), bytes.size());
-                ::close(fd);
-            }
-        });
+    Feeder feeder(fifo, bytes);
     const Result result = run(args);
-    // A command that did not open the pipe leaves the feeder waiting for a reader.
-    const int unblock = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    feeder.join();
-    ::close(unblock);
+    if (!feeder.end())
+        ADD_FAILURE() << "the command never opened the named pipe " << fifo;
     return result;
 }
 

@@ -4,6 +4,7 @@
 // (WavTestFiles.h), and the processes and sockets it leaves, as /proc shows
 // them.
 
+#include "Feeder.h"
 #include "WavTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -106,8 +107,8 @@ protected:
     // As run(), with standard error on a terminal.
     Result runOnTerminal(const std::vector<std::string>& args) const;
 
-    // As run(), while a thread writes `bytes` to a named pipe that it makes
-    // at `fifo` (a failure when it cannot), and then closes it.
+    // As run(), while a Feeder feeds `bytes` through a named pipe that it
+    // makes at `fifo`; a failure when the command never opened it.
     Result runFeedingFifo(const std::string& fifo, const std::string& bytes,
                           const std::vector<std::string>& args) const;
 
