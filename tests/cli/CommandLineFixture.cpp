@@ -30,12 +30,11 @@ Inherited withPreloaded(const std::string& library, Inherited inherited)
     return inherited;
 }
 
-Inherited withProgramsFirst(const std::string& folder, Inherited inherited)
+std::string pathWithFirst(const std::string& folder)
 {
     // Without $PATH, a program is looked for where the C library looks.
     const char* ours = std::getenv("PATH");
-    inherited.environment.push_back("PATH=" + folder + ":" + (ours != nullptr ? ours : "/bin:/usr/bin"));
-    return inherited;
+    return "PATH=" + folder + ":" + (ours != nullptr ? ours : "/bin:/usr/bin");
 }
 
 void CommandLine::SetUp()

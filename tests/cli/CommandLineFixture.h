@@ -77,9 +77,9 @@ struct Inherited
 // it.
 Inherited withPreloaded(const std::string& library, Inherited inherited = {});
 
-// `inherited` with $PATH ours with `folder` first, so that the programs the
-// command runs are looked for there first.
-Inherited withProgramsFirst(const std::string& folder, Inherited inherited = {});
+// $PATH as Inherited's environment gives it ("PATH=..."): ours with `folder`
+// first, so that the programs a command runs are looked for there first.
+std::string pathWithFirst(const std::string& folder);
 
 class CommandLine : public ::testing::Test
 {
@@ -138,7 +138,7 @@ protected:
     std::set<std::string> files() const;
 
     // A folder for programs a command runs in place of the system's (see
-    // withProgramsFirst), made in the test's directory.
+    // pathWithFirst), made in the test's directory.
     std::string programs() const;
 
     // Writes an executable script to the programs' folder.
