@@ -2,16 +2,14 @@
 
 #include "FileIo.h"
 #include "InterruptCleanup.h"
+#include "TemporaryFile.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
@@ -132,28 +130,12 @@ void checkOutputPath(const std::string& path)
 namespace
 {
 constexpr std::string_view kSuffix = ".tmp-XXXXXX";
-// Names tried for linking an unnamed file in before giving up.
-constexpr int kLinkAttempts = 100;
 
-// The folder a file is written in.
-std::string folderOf(const std::string& path)
-{
-    const fs::path parent = fs::path(path).parent_path();
-    return parent.empty() ? "." : parent.string();
-}
-
-// The longest name a file in the folder may have.
-size_t nameLimit(const std::string& folder)
-{
-    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
-}
-
-// A temporary file's path beside `target`: "NAME.tmp-XXXXXX" (for mkostemp),
-// or, where that name would pass the folder's limit on names and NAME alone
-// would not, NAME cut short, at the start of a UTF-8 character, to fit. A
-// name over the limit keeps its whole name, so that making the file fails
-// at once, with the reason.
+// A temporary file's path beside `target`: "NAME.tmp-XXXXXX", or, where that
+// name would pass the folder's limit on names and NAME alone would not, NAME
+// cut short, at the start of a UTF-8 character, to fit. A name over the
+// limit keeps its whole name, so that making the file fails at once, with
+// the reason.
 std::string temporaryPathBeside(const std::string& target)
 {
     const fs::path path = target;
@@ -165,45 +147,6 @@ std::string temporaryPathBeside(const std::string& target)
     while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
         --kept;
     return (path.parent_path() / name.substr(0, kept)).string() + std::string(kSuffix);
-}
-
-// The path through which an open file is linked in.
-std::string procPath(int fd)
-{
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
-// An unnamed file (O_TMPFILE) in the folder of `temporary` (a path
-// temporaryPathBeside made), open for reading and writing, that can be
-// linked in at that name through /proc; -1 where the file system or the
-// kernel makes none, /proc is not mounted, or the name is too long for the
-// folder (for the named file to fail with the reason).
-int linkableUnnamedFile(const std::string& temporary)
-{
-    const std::string folder = folderOf(temporary);
-    if (fs::path(temporary).filename().string().size() > nameLimit(folder))
-        return -1;
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 && access(procPath(fd).c_str(), F_OK) != 0)
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// `pattern` with its closing "XXXXXX" made random letters and digits, as
-// mkostemp makes them.
-std::string withRandomEnding(std::string pattern)
-{
-    constexpr std::string_view kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
-                                       std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                                   static_cast<std::minstd_rand::result_type>(getpid()));
-    std::uniform_int_distribution<size_t> pick(0, kCharacters.size() - 1);
-    for (size_t i = pattern.size() - 6; i < pattern.size(); ++i)
-        pattern[i] = kCharacters[pick(random)];
-    return pattern;
 }
 } // namespace
 
@@ -220,39 +163,30 @@ ReplacementFile::ReplacementFile(const std::string& path)
         // An unnamed file goes with the process; it is noted as work under
         // way, for an exit() before the end.
         const InterruptCleanup::InterruptsDeferred deferred;
-        mFd = linkableUnnamedFile(mTemporary);
-        mUnnamed = mFd >= 0;
-        if (!mUnnamed)
-        {
-            mFd = mkostemp(mTemporary.data(), O_CLOEXEC);
-            error = errno;
-        }
+        // A new file gets the mode any file made there gets (the umask, the
+        // folder's default ACL); one that replaces another is private until
+        // it has the other's.
+        const TemporaryFile file = makeTemporaryFile(mTemporary, replaces ? 0600 : 0666, true);
+        mFd = file.fd;
+        mUnnamed = file.unnamed;
+        error = file.error;
+        if (mFd >= 0 && !mUnnamed)
+            mTemporary = file.path;
         if (mFd >= 0)
             mCleanupSlot = InterruptCleanup::addFile(mUnnamed ? std::string() : mTemporary);
     }
     if (mFd < 0)
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
-
-    mode_t mode = 0;
-    if (replaces)
+    if (!replaces)
+        return;
+    // The owner too where the system allows it (as root); the mode after it,
+    // as a change of owner clears the set-id bits.
+    if ((replaced.st_uid != geteuid() || replaced.st_gid != getegid()) &&
+        fchown(mFd, replaced.st_uid, replaced.st_gid) != 0)
     {
-        // The owner too where the system allows it (as root); the mode after
-        // it, as a change of owner clears the set-id bits.
-        if ((replaced.st_uid != geteuid() || replaced.st_gid != getegid()) &&
-            fchown(mFd, replaced.st_uid, replaced.st_gid) != 0)
-        {
-            // Kept as the process's own, as an editor keeps it.
-        }
-        mode = replaced.st_mode & 07777;
+        // Kept as the process's own, as an editor keeps it.
     }
-    else
-    {
-        // As a file created the usual way: readable by whom the umask allows.
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(mFd, mode) != 0)
+    if (fchmod(mFd, replaced.st_mode & 07777) != 0)
     {
         error = errno;
         discard();
@@ -298,14 +232,8 @@ int ReplacementFile::moveNow()
         return std::rename(mTemporary.c_str(), mTarget.c_str()) == 0 ? 0 : errno;
     // A link cannot replace a file: the file is linked in at a temporary
     // name of its own, which replaces the target.
-    const std::string from = procPath(mFd);
     std::string name;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < kLinkAttempts && error == EEXIST; ++attempt)
-    {
-        name = withRandomEnding(mTemporary);
-        error = linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-    }
+    int error = linkIn(mFd, mTemporary, name);
     if (error == 0 && std::rename(name.c_str(), mTarget.c_str()) != 0)
     {
         error = errno;

@@ -51,10 +51,11 @@ void checkOutputPath(const std::string& path);
 
 // A new file that replaces the file at a path once it is complete. The
 // temporary file is made in the folder of the file the path names (through
-// symbolic links, which stay links) with the permission bits of the file it
-// replaces, or those a new file gets; it is removed again unless it is moved
-// into place, also when an interrupt (SIGINT, SIGTERM, SIGHUP) or an exit()
-// ends the process.
+// symbolic links, which stay links) with the permission bits (and, as root,
+// the owner) of the file it replaces, or the mode any new file gets there
+// (the umask, or the folder's default ACL); it is removed again unless it is
+// moved into place, also when an interrupt (SIGINT, SIGTERM, SIGHUP) or an
+// exit() ends the process.
 class ReplacementFile
 {
 public:
