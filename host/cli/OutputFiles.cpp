@@ -42,6 +42,12 @@ std::string joined(const std::vector<std::string>& paths)
     return text;
 }
 
+// "cannot write PATH: REASON".
+std::runtime_error cannotWrite(const std::string& path, int error)
+{
+    return std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+}
+
 // What filesMovedIntoPlace answers.
 std::vector<std::string>& movedIntoPlace()
 {
@@ -118,11 +124,24 @@ void checkOutputPath(const std::string& path)
     {
     };
     if (::stat(path.c_str(), &existing) != 0)
-        return; // nothing there yet, or a place that making the file will report
-    if (S_ISDIR(existing.st_mode))
+    {
+        // Nothing there yet, or a symbolic link to nothing, written through.
+        if (errno != ENOENT)
+            throw cannotWrite(path, errno);
+    }
+    else if (S_ISDIR(existing.st_mode))
         throw std::runtime_error("cannot write " + path + ": it is a directory");
-    if (!S_ISREG(existing.st_mode))
+    else if (!S_ISREG(existing.st_mode))
         throw std::runtime_error("cannot write " + path + ": it is not a regular file");
+    // Replaced only where it could be written in place: as the effective
+    // user, with its ACL, a read-only mount and an immutable file. It is not
+    // opened for writing, which would break another program's lease on it
+    // and wait for that program.
+    else if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throw cannotWrite(path, errno);
+    // The file is made in the folder of the file it replaces.
+    if (faccessat(AT_FDCWD, folderOf(writtenPath(path)).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        throw cannotWrite(path, errno);
 }
 
 // --- ReplacementFile ---
@@ -176,7 +195,7 @@ ReplacementFile::ReplacementFile(const std::string& path)
             mCleanupSlot = InterruptCleanup::addFile(mUnnamed ? std::string() : mTemporary);
     }
     if (mFd < 0)
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+        throw cannotWrite(path, error);
     if (!replaces)
         return;
     // The owner too where the system allows it (as root); the mode after it,
@@ -190,7 +209,7 @@ ReplacementFile::ReplacementFile(const std::string& path)
     {
         error = errno;
         discard();
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+        throw cannotWrite(path, error);
     }
 }
 
@@ -211,7 +230,7 @@ void ReplacementFile::discard() noexcept
 void ReplacementFile::writeAll(const std::vector<uint8_t>& bytes)
 {
     if (const int error = writeFully(mFd, bytes.data(), bytes.size()); error != 0)
-        throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(error));
+        throw cannotWrite(mPath, error);
 }
 
 void ReplacementFile::finish()
@@ -223,11 +242,15 @@ void ReplacementFile::finish()
     if (!mUnnamed && ::close(std::exchange(mFd, -1)) != 0 && error == 0)
         error = errno;
     if (error != 0)
-        throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(error));
+        throw cannotWrite(mPath, error);
 }
 
 int ReplacementFile::moveNow()
 {
+    // Checked again, as the file may have been made read-only, or another's,
+    // during the work.
+    if (faccessat(AT_FDCWD, mTarget.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return errno;
     if (!mUnnamed)
         return std::rename(mTemporary.c_str(), mTarget.c_str()) == 0 ? 0 : errno;
     // A link cannot replace a file: the file is linked in at a temporary
