@@ -2,6 +2,7 @@
 
 #include "FileIo.h"
 #include "InterruptCleanup.h"
+#include "ShownPath.h"
 #include "TemporaryFile.h"
 
 #include <algorithm>
@@ -38,14 +39,14 @@ std::string joined(const std::vector<std::string>& paths)
 {
     std::string text;
     for (size_t i = 0; i < paths.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
+        text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + shownPath(paths[i]);
     return text;
 }
 
 // "cannot write PATH: REASON".
 std::runtime_error cannotWrite(const std::string& path, int error)
 {
-    return std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+    return std::runtime_error("cannot write " + shownPath(path) + ": " + std::strerror(error));
 }
 
 // What filesMovedIntoPlace answers.
@@ -99,8 +100,8 @@ void refuseSameFile(const std::string& outputRole, const std::string& output, co
                     const std::string& other)
 {
     if (sameFile(output, other))
-        throw std::runtime_error(outputRole + " " + output + " is the same file as " + otherRole + " " +
-                                 other);
+        throw std::runtime_error(outputRole + " " + shownPath(output) + " is the same file as " + otherRole +
+                                 " " + shownPath(other));
 }
 
 void refuseStandardInput(const std::string& outputRole, const std::string& output)
@@ -114,7 +115,7 @@ void refuseStandardInput(const std::string& outputRole, const std::string& outpu
     if (fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) &&
         ::stat(output.c_str(), &existing) == 0 && input.st_dev == existing.st_dev &&
         input.st_ino == existing.st_ino)
-        throw std::runtime_error(outputRole + " " + output +
+        throw std::runtime_error(outputRole + " " + shownPath(output) +
                                  " is the same file as the input - (standard input)");
 }
 
@@ -130,9 +131,9 @@ void checkOutputPath(const std::string& path)
             throw cannotWrite(path, errno);
     }
     else if (S_ISDIR(existing.st_mode))
-        throw std::runtime_error("cannot write " + path + ": it is a directory");
+        throw std::runtime_error("cannot write " + shownPath(path) + ": it is a directory");
     else if (!S_ISREG(existing.st_mode))
-        throw std::runtime_error("cannot write " + path + ": it is not a regular file");
+        throw std::runtime_error("cannot write " + shownPath(path) + ": it is not a regular file");
     // Replaced only where it could be written in place: as the effective
     // user, with its ACL, a read-only mount and an immutable file. It is not
     // opened for writing, which would break another program's lease on it
@@ -282,9 +283,10 @@ void moveIntoPlace(const std::vector<ReplacementFile*>& files)
             {
                 const std::string reason = std::strerror(error);
                 if (written.empty())
-                    throw std::runtime_error("cannot move the new file onto " + file->mPath + ": " + reason +
+                    throw std::runtime_error("cannot move the new file onto " + shownPath(file->mPath) +
+                                             ": " + reason +
                                              (files.size() > 1 ? "; nothing was written" : ""));
-                throw std::runtime_error(wereWritten(written) + ", but " + file->mPath +
+                throw std::runtime_error(wereWritten(written) + ", but " + shownPath(file->mPath) +
                                          " was not: cannot move the new file onto it: " + reason);
             }
             file->mMoved = true;
@@ -309,7 +311,7 @@ void moveIntoPlace(const std::vector<ReplacementFile*>& files)
         if (fd >= 0)
             ::close(fd);
         if (!flushed)
-            throw std::runtime_error(wereWritten(written) + ", but the folder " + folder +
+            throw std::runtime_error(wereWritten(written) + ", but the folder " + shownPath(folder) +
                                      " could not be flushed to disk: " + std::strerror(error));
     }
 }

@@ -1,6 +1,6 @@
 // Which existing files an output replaces, run as a user who is not their
-// owner (as root, the command runs as nobody), and the mode a new output
-// gets: that of any file made in its folder.
+// owner (as root, the command runs as nobody), the mode a new output gets
+// (that of any file made in its folder), and its path in a refusal.
 
 #include "CommandLineFixture.h"
 
@@ -333,4 +333,29 @@ TEST_F(OutputPermissions, AFileMadeReadOnlyDuringTheRenderIsNotReplaced)
     EXPECT_TRUE(readText(out) == "precious") << "the file was replaced";
     EXPECT_EQ(modeOf(out), "0444");
     EXPECT_EQ(files(), before);
+}
+
+// A path with a control character in it is quoted in a refusal, as a shell
+// would take it, so that the message stays one line.
+TEST_F(OutputPermissions, APathInARefusalStaysOneLine)
+{
+    fs::create_directory(path("a\nb.wav"));
+    fs::create_hard_link(path("in.wav"), path("in\t.wav"));
+    const std::string newline = "'" + path("a") + "'$'\\n''b.wav'", tab = "'" + path("in") + "'$'\\t''.wav'";
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"render", kPlugin, path("in.wav"), path("a\nb.wav")},
+         "cannot write " + newline + ": it is a directory"},
+        {{"render", kPlugin, path("in.wav"), path("in\t.wav")},
+         "the output " + tab + " is the same file as the input " + path("in.wav")},
+    };
+    for (const auto& c : cases)
+    {
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, 1) << c.message;
+        EXPECT_EQ(result.err, "corvale-host render: " + c.message + "\n");
+    }
 }
