@@ -345,7 +345,7 @@ TEST_F(CommandLine, WhatFollowsTheLastWholeChunkIsLeftOutAndSaid)
         uint64_t stray;
     } cases[] = {
         {"zero bytes", std::string(100, '\0'), 100},
-        {"a chunk cut short", "LIST" + sizeField(1000, false) + "INFOINAM", 16},
+        {"a chunk cut short", "LIST" + fieldOf(1000, 4) + "INFOINAM", 16},
         {"less than a chunk header", "abc", 3},
         {"one byte", "x", 1},
     };
@@ -392,10 +392,10 @@ TEST_F(CommandLine, ChunksMoreThanAWavFileHoldsAreRefused)
 {
     const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const uint32_t size = 0xFFFFFFF0u;
-    std::string bytes = wavOf(header, false) + "big1" + sizeField(size, false);
+    std::string bytes = wavOf(header, false) + "big1" + fieldOf(size, 4);
     writeText(path("in.wav"), bytes);
     fs::resize_file(path("in.wav"), bytes.size() + size);
-    std::ofstream(path("in.wav"), std::ios::binary | std::ios::app) << "big2" + sizeField(size, false);
+    std::ofstream(path("in.wav"), std::ios::binary | std::ios::app) << "big2" + fieldOf(size, 4);
     fs::resize_file(path("in.wav"), bytes.size() + 2 * (size + 8ull));
     writeText(path("out.wav"), "precious");
     const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav")});

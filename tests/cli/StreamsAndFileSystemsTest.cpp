@@ -8,18 +8,14 @@
 #include "WavFile.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <thread>
-#include <utility>
 
 using namespace corvale::host;
 
@@ -121,59 +117,6 @@ std::string pythonWave(int channels, int format, const std::string& audio)
     const auto size = static_cast<uint32_t>(audio.size());
     return wavFile(riffSizeOf(chunks, size), chunks, size, audio);
 }
-
-// A pipe that a thread fills and then closes, as `cat FILE |` feeds a
-// command; its read end is the command's standard input.
-class Feeder
-{
-public:
-    explicit Feeder(std::string bytes)
-    {
-        int ends[2] = {-1, -1};
-        EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
-        // Clear of the standard descriptors, which a child's own replace.
-        mRead = fcntl(ends[0], F_DUPFD_CLOEXEC, 3);
-        ::close(ends[0]);
-        mThread = std::thread(
-            [bytes = std::move(bytes), fd = ends[1]]
-            {
-                // A command that stops reading ends the feed (EPIPE), not the tests.
-                sigset_t brokenPipe;
-                sigemptyset(&brokenPipe);
-                sigaddset(&brokenPipe, SIGPIPE);
-                pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
-                for (size_t done = 0; done < bytes.size();)
-                {
-                    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0)
-                        break;
-                    done += static_cast<size_t>(n);
-                }
-                ::close(fd);
-            });
-    }
-    ~Feeder()
-    {
-        closeReadEnd();
-        mThread.join();
-    }
-    Feeder(const Feeder&) = delete;
-    Feeder& operator=(const Feeder&) = delete;
-
-    int readEnd() const { return mRead; }
-    // Once the command has it: a command that ends unread then ends the feed.
-    void closeReadEnd()
-    {
-        if (mRead >= 0)
-            ::close(std::exchange(mRead, -1));
-    }
-
-private:
-    int mRead = -1;
-    std::thread mThread;
-};
 
 // As a file system without unnamed files: corvale-host with a library
 // preloaded that refuses O_TMPFILE.
@@ -327,7 +270,21 @@ TEST_F(StreamedInput, SoxsSizeOfAStreamThatRanLongerReachesToTheEnd)
         }
         if (c.frames < 0)
         {
-            EXPECT_THROW(WavReader reader(path("in.wav")), std::runtime_error) << c.what;
+            try
+            {
+                const WavReader reader(path("in.wav"));
+                ADD_FAILURE() << c.what << ": read";
+            }
+            catch (const std::runtime_error& error)
+            {
+                EXPECT_EQ(
+                    std::string(error.what()),
+                    path("in.wav") + ": too large for a WAV file: its data chunk of unknown size runs " +
+                        std::to_string(c.audioBytes) +
+                        " bytes to the end of the file, more than the 4294967295 bytes a data chunk can "
+                        "hold")
+                    << c.what;
+            }
             continue;
         }
         const WavReader reader(path("in.wav"));
