@@ -1,6 +1,9 @@
 #include "RenderCommand.h"
 
-#include "CommandSupport.h"
+#include "CommandOptions.h"
+#include "ErrorReports.h"
+#include "LoadedPlugin.h"
+#include "ParameterTexts.h"
 #include "OutputFiles.h"
 #include "FourCharCode.h"
 #include "StateFile.h"

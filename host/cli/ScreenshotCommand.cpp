@@ -1,6 +1,9 @@
 #include "ScreenshotCommand.h"
 
-#include "CommandSupport.h"
+#include "CommandOptions.h"
+#include "ErrorReports.h"
+#include "LoadedPlugin.h"
+#include "ParameterTexts.h"
 #include "OutputFiles.h"
 #include "ProcessDisplay.h"
 #include "Screenshot.h"

@@ -2,7 +2,9 @@
 // plug-in's parameters, names found by id or name, and every kind of failure
 // turned into one line and an exit status.
 
-#include "CommandSupport.h"
+#include "ErrorReports.h"
+#include "LoadedPlugin.h"
+#include "ParameterTexts.h"
 
 #include "AAX_Errors.h"
 #include "AAX_Exception.h"
