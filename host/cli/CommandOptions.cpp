@@ -2,6 +2,7 @@
 
 #include "ErrorReports.h"
 
+#include <algorithm>
 #include <getopt.h>
 
 namespace corvale::host
@@ -133,6 +134,12 @@ ParsedCommandLine parseCommandLine(const std::vector<CommandOption>& options,
     if (scanned.line.positional.size() != positionals)
         throw UsageError(std::string("usage: corvale-host ") + usage);
     return std::move(scanned.line);
+}
+
+bool ParsedCommandLine::given(std::string_view name) const
+{
+    return std::any_of(options.begin(), options.end(),
+                       [name](const auto& option) { return option.first == name; });
 }
 
 bool asksForHelp(const std::vector<CommandOption>& options, const std::vector<std::string>& args)

@@ -37,6 +37,10 @@ struct ParsedCommandLine
 {
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<std::string> positional;
+
+    // Whether the option of that name (as the command's table names it:
+    // "json") was given, once or more.
+    bool given(std::string_view name) const;
 };
 
 // Reads a command's arguments (those after its name) with getopt_long, in

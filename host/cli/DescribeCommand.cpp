@@ -38,7 +38,7 @@ Arguments parse(const std::vector<std::string>& args)
 {
     const ParsedCommandLine line = parseCommandLine(kDescribeOptions, args, 1, kDescribeUsage);
     Arguments parsed;
-    parsed.json = !line.options.empty(); // --json is its only option
+    parsed.json = line.given("json");
     parsed.plugin = line.positional[0];
     return parsed;
 }

@@ -39,7 +39,7 @@ Arguments parse(const std::vector<std::string>& args)
     {
         if (name == kSetOption.name)
             parsed.settings.push_back(splitSetting(value));
-        else
+        else if (name == "hover")
             parsed.hover = value;
     }
     parsed.plugin = line.positional[0];
