@@ -5,6 +5,7 @@
 #include "LoadedPlugin.h"
 #include "ParameterTexts.h"
 #include "HostString.h"
+#include "ShownPath.h"
 #include "FourCharCode.h"
 #include "StateFile.h"
 
@@ -333,7 +334,7 @@ Json toJson(const DescriptionRecord& description, const std::vector<Parameter>& 
 void printText(const std::string& plugin, const DescriptionRecord& description,
                const std::vector<Parameter>& parameters, int32_t channels)
 {
-    std::printf("%s\n", plugin.c_str());
+    std::printf("%s\n", shownPath(plugin).c_str());
     std::printf("manufacturer  %s\n", description.manufacturerName.c_str());
     std::printf("package       %s, version %s\n", joined(description.packageNames).c_str(),
                 description.packageVersion ? hex(*description.packageVersion).c_str() : "unknown");

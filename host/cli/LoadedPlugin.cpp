@@ -2,6 +2,7 @@
 
 #include "DescriptionHost.h"
 #include "InterruptCleanup.h"
+#include "ShownPath.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -39,11 +40,11 @@ std::string loadablePath(const std::string& path)
     std::error_code error;
     const fs::file_type type = fs::status(path, error).type();
     if (type == fs::file_type::not_found)
-        throw std::runtime_error(path + ": no such plug-in library");
+        throw std::runtime_error(shownPath(path) + ": no such plug-in library");
     if (error)
-        throw std::runtime_error(path + ": " + error.message());
+        throw std::runtime_error(shownPath(path) + ": " + error.message());
     if (type != fs::file_type::regular)
-        throw std::runtime_error(path + ": " + fileTypeText(type) + ", not a plug-in library");
+        throw std::runtime_error(shownPath(path) + ": " + fileTypeText(type) + ", not a plug-in library");
     InterruptCleanup::CommandRunning::namePlugin(path);
     return fs::absolute(path, error).string();
 }
@@ -51,9 +52,9 @@ std::string loadablePath(const std::string& path)
 LoadedPlugin::LoadedPlugin(const std::string& path) : mSession(mHost, loadablePath(path))
 {
     if (mSession.startup() != ACF_OK)
-        throw std::runtime_error(path + ": the plug-in library did not start");
+        throw std::runtime_error(shownPath(path) + ": the plug-in library did not start");
     if (mSession.registerPlugin() != ACF_OK)
-        throw std::runtime_error(path + ": the plug-in did not register");
+        throw std::runtime_error(shownPath(path) + ": the plug-in did not register");
 }
 
 LoadedPlugin::~LoadedPlugin() = default;

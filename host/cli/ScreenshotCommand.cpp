@@ -7,6 +7,7 @@
 #include "OutputFiles.h"
 #include "ProcessDisplay.h"
 #include "Screenshot.h"
+#include "ShownPath.h"
 
 #include <cstdio>
 #include <optional>
@@ -88,7 +89,8 @@ int screenshot(const std::vector<std::string>& args)
     }
     output.writeAll(encodePng(pixels));
     moveIntoPlace({&output});
-    std::printf("%s: the plug-in's window, %d x %d\n", parsed.output.c_str(), pixels.width, pixels.height);
+    std::printf("%s: the plug-in's window, %d x %d\n", shownPath(parsed.output).c_str(), pixels.width,
+                pixels.height);
     return 0;
 }
 } // namespace
