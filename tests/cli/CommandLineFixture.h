@@ -22,6 +22,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -69,6 +70,9 @@ struct Inherited
     int standardInput = -1;
     // Variables ("NAME=VALUE") set in place of ours of the same name.
     std::vector<std::string> environment = {};
+    // Another user (uid, gid, and no further groups) to run it as, which
+    // setpriv sets before it starts it; for a test that runs as root.
+    std::optional<std::pair<uid_t, gid_t>> user = {};
 };
 
 // `inherited` with the shared library at `library` preloaded into

@@ -464,6 +464,9 @@ TEST_F(UnnamedFiles, ARenderLeavesNoTemporaryFileWithOrWithoutThem)
     const mode_t mask = umask(0);
     umask(mask);
     const auto asNew = static_cast<fs::perms>(0666 & ~mask);
+    // With execute bits, which no temporary file gets (made with 0600, or
+    // 0666 less the umask).
+    const auto replaced = static_cast<fs::perms>(0750);
     for (const bool unnamed : {true, false})
         for (const bool piped : {true, false})
             for (const bool replacing : {true, false})
@@ -477,7 +480,7 @@ TEST_F(UnnamedFiles, ARenderLeavesNoTemporaryFileWithOrWithoutThem)
                 {
                     writeText(path("out.wav"), "old");
                     writeText(path("s.state"), "old");
-                    fs::permissions(path("out.wav"), fs::perms::owner_read | fs::perms::owner_write);
+                    fs::permissions(path("out.wav"), replaced);
                 }
                 std::optional<Feeder> feeder;
                 if (piped)
@@ -490,7 +493,7 @@ TEST_F(UnnamedFiles, ARenderLeavesNoTemporaryFileWithOrWithoutThem)
                 EXPECT_EQ(rendered.tags, input.tags) << what;
                 EXPECT_EQ(readText(path("s.state")).compare(0, 4, "CRVS"), 0) << what;
                 EXPECT_EQ(fs::status(path("out.wav")).permissions() & fs::perms::all,
-                          replacing ? fs::perms::owner_read | fs::perms::owner_write : asNew)
+                          replacing ? replaced : asNew)
                     << what;
                 EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "out.wav", "s.state", "spool"})) << what;
                 EXPECT_TRUE(fs::is_empty(path("spool"))) << what;

@@ -36,6 +36,7 @@
 
 #include "FuzzSupport.h"
 
+#include "FileIo.h"
 #include "InfoList.h"
 #include "RiffChunks.h"
 #include "WavFile.h"
