@@ -97,4 +97,18 @@ std::string shownPath(const std::string& path)
     return shown;
 }
 
+std::string oneLine(const std::string& message)
+{
+    std::string line;
+    for (size_t at = 0; at < message.size();)
+    {
+        const size_t control = controlAt(message, at);
+        if (control == 0)
+            line += message[at++];
+        for (const size_t end = at + control; at < end; ++at)
+            line += escaped(static_cast<unsigned char>(message[at]));
+    }
+    return line;
+}
+
 } // namespace corvale::host

@@ -11,4 +11,9 @@ namespace corvale::host
 // coreutils' ls and mv quote it for a shell: 'a'$'\n''b.wav'.
 std::string shownPath(const std::string& path);
 
+// A message made one line: each control character that other text in it
+// holds (a parameter's name as typed, a plug-in's own words) written as $'...'
+// writes it (\n, \t, \033); a path shownPath quoted holds none.
+std::string oneLine(const std::string& message);
+
 } // namespace corvale::host

@@ -1,6 +1,7 @@
 #include "ErrorReports.h"
 
 #include "InterruptCleanup.h"
+#include "ShownPath.h"
 
 #include "AAX_Errors.h"
 #include "AAX_Exception.h"
@@ -33,7 +34,7 @@ int runReportingErrors(const char* command, int (*run)(const std::vector<std::st
 {
     const auto report = [command](const std::string& message, int status)
     {
-        std::fprintf(stderr, "corvale-host %s: %s\n", command, message.c_str());
+        std::fprintf(stderr, "corvale-host %s: %s\n", command, oneLine(message).c_str());
         return status;
     };
     const InterruptCleanup::CommandRunning running(command);

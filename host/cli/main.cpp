@@ -10,6 +10,7 @@
 #include "OutputFiles.h"
 #include "RenderCommand.h"
 #include "ScreenshotCommand.h"
+#include "ShownPath.h"
 
 #include <cerrno>
 #include <csignal>
@@ -190,7 +191,7 @@ int run(int argc, char** argv)
         std::printf("corvale-host %s\n", CORVALE_HOST_VERSION);
         return 0;
     }
-    std::fprintf(stderr, "corvale-host: unknown command \"%s\"\n", name.c_str());
+    std::fprintf(stderr, "corvale-host: unknown command \"%s\"\n", oneLine(name).c_str());
     printUsage(stderr);
     return kExitUsage;
 }

@@ -121,3 +121,33 @@ TEST_F(CommandLineOnDisplay, AScreenshotNamesItsPictureOnOneLine)
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     EXPECT_TRUE(fs::exists(png));
 }
+
+// A text typed on the command line that is not a path (a parameter's name,
+// an option, a command) keeps its message one line too: its control
+// characters are written as escapes.
+TEST_F(CommandLine, TypedTextInAMessageStaysOnOneLine)
+{
+    writeAudio(path("in.wav"), noise(1, 64, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string in = path("in.wav"), out = path("out.wav");
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string first; // the first line of standard error
+    } cases[] = {
+        {{"render", kPlugin, in, out, "--set", "Lo\nud=1"},
+         1,
+         "corvale-host render: unknown parameter \"Lo\\nud\"; valid: lowClean (\"Low Clean\"), midClean "
+         "(\"Mid "
+         "Clean\"), highClean (\"High Clean\"), mix (\"Mix\"), MasterBypassID (\"Master Bypass\")"},
+        {{"render", kPlugin, in, out, "--lo\tud"}, 2, "corvale-host render: unknown option --lo\\tud"},
+        {{"ren\nder"}, 2, "corvale-host: unknown command \"ren\\nder\""},
+    };
+    for (const auto& c : cases)
+    {
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << c.first;
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.first);
+        EXPECT_FALSE(fs::exists(out));
+    }
+}

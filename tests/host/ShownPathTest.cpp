@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using corvale::host::oneLine;
 using corvale::host::shownPath;
 
 TEST(ShownPath, APathWithAControlCharacterIsQuotedForAShell)
@@ -28,4 +29,22 @@ TEST(ShownPath, APathWithAControlCharacterIsQuotedForAShell)
     };
     for (const auto& c : cases)
         EXPECT_EQ(shownPath(c.path), c.shown) << c.path;
+}
+
+// Whatever else a message holds stays on its line: each control character
+// escaped, a quoted path and every other character as they are.
+TEST(ShownPath, AMessageIsMadeOneLine)
+{
+    const struct
+    {
+        std::string message, line;
+    } cases[] = {
+        {"unknown parameter \"Mix\"", "unknown parameter \"Mix\""},
+        {"unknown parameter \"Mi\nx\"", "unknown parameter \"Mi\\nx\""},
+        {"the plug-in failed: one\r\ntwo\x1B", "the plug-in failed: one\\r\\ntwo\\033"},
+        {shownPath("a\nb.wav") + ": no such file", "'a'$'\\n''b.wav': no such file"},
+        {"caf\xC3\xA9 \xC2\x85", "caf\xC3\xA9 \\302\\205"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(oneLine(c.message), c.line) << c.message;
 }
