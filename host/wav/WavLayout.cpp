@@ -22,14 +22,6 @@ namespace
 {
 // libsndfile stops reading a file's chunks at one of this size or more.
 constexpr uint64_t kUnknownRunSize = 0xFFFF0000;
-
-// Whether the render writes a chunk of this id anew (the header and audio)
-// or leaves it out (padding) rather than keeping it.
-bool writtenAnew(const RiffChunk& chunk) noexcept
-{
-    return chunk.is("fmt ") || chunk.is("fact") || chunk.is("data") || chunk.is("PEAK") || chunk.is("JUNK") ||
-           chunk.is("PAD ");
-}
 } // namespace
 
 WavLayout scanLayout(int fd, uint64_t fileSize)
@@ -90,9 +82,10 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
                     layout.bigEndian ? fields[12] << 8 | fields[13] : fields[13] << 8 | fields[12];
         }
         layout.hasPeak = layout.hasPeak || chunk->is("PEAK");
-        if (!writtenAnew(*chunk))
+        const ChunkUse use = chunkUse(chunk->id);
+        if (use == ChunkUse::Kept)
             layout.kept.push_back(*chunk);
-        if (chunk->is("fmt ") || chunk->is("fact") || chunk->is("data"))
+        if (use == ChunkUse::Header)
             runOpen = false;
         else
         {

@@ -32,10 +32,10 @@ struct WavLayout
     bool hasPeak = false;
     std::string unpaddedId; // of the first chunk before the data without its pad byte
     uint32_t unpaddedSize = 0;
-    // The chunks a render keeps (all but fmt , fact, data, PEAK, JUNK and
-    // PAD ), INFO lists included, in their order.
+    // The chunks a render keeps (ChunkUse::Kept), INFO lists included, in
+    // their order.
     std::vector<RiffChunk> kept;
-    // The chunks libsndfile need not read (all but fmt , fact and data), in
+    // The chunks libsndfile need not read (all but ChunkUse::Header), in
     // runs of chunks that follow one another, each shown to libsndfile as
     // one chunk: libsndfile keeps the chunks it skips in a header buffer of
     // bounded size when they are small, and refuses a file with many of

@@ -45,10 +45,9 @@ std::string chunksOf(const WavInfo& info, bool afterAudio, const std::string& pa
         if (chunk.id.size() != 4)
             throw std::runtime_error("cannot write " + path + ": its chunk id \"" + chunk.id +
                                      "\" is not four bytes");
-        for (const char* own : {"fmt ", "fact", "data", "PEAK"})
-            if (chunk.id == own)
-                throw std::runtime_error("cannot write " + path + ": it is given a '" + chunk.id +
-                                         "' chunk, which the writer writes itself");
+        if (const ChunkUse use = chunkUse(chunk.id.data()); use == ChunkUse::Header || use == ChunkUse::Peak)
+            throw std::runtime_error("cannot write " + path + ": it is given a '" + chunk.id +
+                                     "' chunk, which the writer writes itself");
         if (chunk.body.size() > kMaxChunkSize)
             throw std::runtime_error("cannot write " + path + ": its " + chunkIdText(chunk.id) +
                                      " chunk of " + std::to_string(chunk.body.size()) +
@@ -151,7 +150,7 @@ std::string WavWriter::header(uint64_t& audioAt) const
             return bytes + mBefore + own.substr(static_cast<size_t>(chunk->at), 8);
         }
         // libsndfile pads its header when the PEAK chunk is left out.
-        if (chunk->is("JUNK") || chunk->is("PAD "))
+        if (chunkUse(chunk->id) == ChunkUse::Padding)
             continue;
         std::string each =
             own.substr(static_cast<size_t>(chunk->at), static_cast<size_t>(chunk->next - chunk->at));
