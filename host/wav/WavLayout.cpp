@@ -3,6 +3,7 @@
 #include "InfoList.h"
 #include "FileIo.h"
 #include "RiffChunks.h"
+#include "ShownPath.h"
 #include "WavFormat.h"
 
 #include <cstring>
@@ -116,7 +117,8 @@ void readKeptChunks(int fd, const WavLayout& layout, const std::string& path, Wa
     for (const RiffChunk& chunk : layout.kept)
         total += 8 + uint64_t{chunk.size} + (chunk.size & 1);
     if (total > kMaxChunkSize)
-        throw std::runtime_error(path + ": too large for a WAV file: its chunks besides the audio hold " +
+        throw std::runtime_error(shownPath(path) +
+                                 ": too large for a WAV file: its chunks besides the audio hold " +
                                  std::to_string(total) + " bytes, more than the " +
                                  std::to_string(kMaxChunkSize) + " bytes a WAV file can hold");
     for (const RiffChunk& chunk : layout.kept)
@@ -124,8 +126,8 @@ void readKeptChunks(int fd, const WavLayout& layout, const std::string& path, Wa
         std::string body(chunk.size, '\0');
         int error = 0;
         if (readFully(fd, body.data(), body.size(), chunk.body(), &error) != body.size())
-            throw std::runtime_error(
-                path + ": read error: " + (error != 0 ? std::strerror(error) : "the file ends early"));
+            throw std::runtime_error(shownPath(path) + ": read error: " +
+                                     (error != 0 ? std::strerror(error) : "the file ends early"));
         const bool afterAudio = layout.hasData && chunk.at > layout.dataAt;
         if (chunk.is("LIST") && readInfoItems(body, layout.bigEndian, info.infoItems))
             continue;
@@ -157,11 +159,11 @@ void checkDataChunk(const WavLayout& layout, const std::string& path)
         return;
     const uint64_t held = layout.fileSize - layout.dataAt - 8;
     if (layout.audioBytes() > held)
-        throw std::runtime_error(path + ": truncated WAV file: its data chunk claims " +
+        throw std::runtime_error(shownPath(path) + ": truncated WAV file: its data chunk claims " +
                                  std::to_string(layout.dataSize) + " bytes, the file holds " +
                                  std::to_string(held));
     if (layout.audioBytes() > kMaxChunkSize)
-        throw std::runtime_error(path + ": too large for a WAV file: its data chunk " +
+        throw std::runtime_error(shownPath(path) + ": too large for a WAV file: its data chunk " +
                                  (layout.dataSize == 0 ? "left at size 0" : "of unknown size") + " runs " +
                                  std::to_string(held) + " bytes to the end of the file, more than the " +
                                  std::to_string(kMaxChunkSize) + " bytes a data chunk can hold");

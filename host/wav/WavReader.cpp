@@ -1,6 +1,7 @@
 #include "WavReader.h"
 
 #include "RiffChunks.h"
+#include "ShownPath.h"
 #include "SpooledStream.h"
 #include "WavFormat.h"
 #include "WavLayout.h"
@@ -56,12 +57,12 @@ std::vector<WavSource::Field> replacedFields(const WavLayout& layout)
 }
 } // namespace
 
-WavReader::WavReader(const std::string& path) : mPath(path)
+WavReader::WavReader(const std::string& path) : mPath(shownPath(path))
 {
     int fd =
         path == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw std::runtime_error(path + ": " + std::strerror(errno));
+        throw std::runtime_error(mPath + ": " + std::strerror(errno));
     struct stat status
     {
     };
@@ -69,21 +70,21 @@ WavReader::WavReader(const std::string& path) : mPath(path)
     {
         const int error = errno;
         ::close(fd);
-        throw std::runtime_error(path + ": " + std::strerror(error));
+        throw std::runtime_error(mPath + ": " + std::strerror(error));
     }
     if (S_ISDIR(status.st_mode))
     {
         ::close(fd);
-        throw std::runtime_error(path + ": a directory, not a WAV file");
+        throw std::runtime_error(mPath + ": a directory, not a WAV file");
     }
     if (!S_ISREG(status.st_mode))
     {
-        fd = spooled(fd, path);
+        fd = spooled(fd, mPath); // which names it as given
         if (fstat(fd, &status) != 0)
         {
             const int error = errno;
             ::close(fd);
-            throw std::runtime_error(path + ": " + std::strerror(error));
+            throw std::runtime_error(mPath + ": " + std::strerror(error));
         }
     }
     mSource = std::make_unique<WavSource>(fd, status.st_size);
@@ -94,7 +95,7 @@ WavReader::WavReader(const std::string& path) : mPath(path)
     if (mFile == nullptr)
     {
         const std::string reason = unreadableReason(layout);
-        throw std::runtime_error(path + ": " +
+        throw std::runtime_error(mPath + ": " +
                                  (reason.empty()
                                       ? "not a readable WAV file (" + std::string(sf_strerror(nullptr)) + ")"
                                       : reason));
@@ -103,20 +104,20 @@ WavReader::WavReader(const std::string& path) : mPath(path)
     {
         const int major = info.format & SF_FORMAT_TYPEMASK;
         if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX)
-            throw std::runtime_error(path + ": not a WAV file");
+            throw std::runtime_error(mPath + ": not a WAV file");
         const int subtype = info.format & SF_FORMAT_SUBMASK;
         const Encoding* encoding = encodingOfSubtype(subtype);
         if (encoding == nullptr)
             throw std::runtime_error(
-                path + ": " + formatName(subtype) +
+                mPath + ": " + formatName(subtype) +
                 " is not supported (8-, 16-, 24- or 32-bit PCM, or 32- or 64-bit float)");
         if (info.channels < 1 || info.channels > kMaxWavChannels)
-            throw std::runtime_error(path + ": " + std::to_string(info.channels) +
+            throw std::runtime_error(mPath + ": " + std::to_string(info.channels) +
                                      " channels; only mono and stereo are supported");
         mInfo.bigEndian = (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
         if (layout.wav && mInfo.bigEndian != layout.bigEndian)
-            throw std::runtime_error(path + ": not a readable WAV file (libsndfile reads its samples in the "
-                                            "wrong byte order)");
+            throw std::runtime_error(mPath + ": not a readable WAV file (libsndfile reads its samples in the "
+                                             "wrong byte order)");
         checkDataChunk(layout, path);
         if (layout.hasData)
         {

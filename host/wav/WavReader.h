@@ -59,7 +59,7 @@ public:
     uint64_t strayBytes() const noexcept { return mStrayBytes; }
 
 private:
-    std::string mPath;
+    std::string mPath;                  // as messages show it
     std::unique_ptr<WavSource> mSource; // what libsndfile reads a regular file through
     sf_private_tag* mFile = nullptr;
     WavInfo mInfo;

@@ -3,6 +3,7 @@
 #include "InfoList.h"
 #include "FileIo.h"
 #include "RiffChunks.h"
+#include "ShownPath.h"
 #include "WavFormat.h"
 #include "WavSink.h"
 
@@ -25,17 +26,19 @@ namespace corvale::host
 
 namespace
 {
-std::runtime_error tooLargeError(const std::string& path, int64_t frames, int64_t maxFrames)
+// `shown` is the file's path as messages show it.
+std::runtime_error tooLargeError(const std::string& shown, int64_t frames, int64_t maxFrames)
 {
-    return std::runtime_error("cannot write " + path + ": " + std::to_string(frames) +
+    return std::runtime_error("cannot write " + shown + ": " + std::to_string(frames) +
                               " frames would take it past the 4 GiB a WAV file can hold (" +
                               std::to_string(maxFrames) + " frames fit)");
 }
 
 // The chunks, as the file holds them, that stood on one side of the audio.
 // Throws for one the writer cannot write: its id not four bytes, one it
-// writes itself, or one larger than a chunk holds.
-std::string chunksOf(const WavInfo& info, bool afterAudio, const std::string& path)
+// writes itself, or one larger than a chunk holds, naming the file as
+// `shown`.
+std::string chunksOf(const WavInfo& info, bool afterAudio, const std::string& shown)
 {
     std::string bytes;
     for (const WavChunk& chunk : info.chunks)
@@ -43,13 +46,13 @@ std::string chunksOf(const WavInfo& info, bool afterAudio, const std::string& pa
         if (chunk.afterAudio != afterAudio)
             continue;
         if (chunk.id.size() != 4)
-            throw std::runtime_error("cannot write " + path + ": its chunk id \"" + chunk.id +
+            throw std::runtime_error("cannot write " + shown + ": its chunk id \"" + chunk.id +
                                      "\" is not four bytes");
         if (const ChunkUse use = chunkUse(chunk.id.data()); use == ChunkUse::Header || use == ChunkUse::Peak)
-            throw std::runtime_error("cannot write " + path + ": it is given a '" + chunk.id +
+            throw std::runtime_error("cannot write " + shown + ": it is given a '" + chunk.id +
                                      "' chunk, which the writer writes itself");
         if (chunk.body.size() > kMaxChunkSize)
-            throw std::runtime_error("cannot write " + path + ": its " + chunkIdText(chunk.id) +
+            throw std::runtime_error("cannot write " + shown + ": its " + chunkIdText(chunk.id) +
                                      " chunk of " + std::to_string(chunk.body.size()) +
                                      " bytes is more than the " + std::to_string(kMaxChunkSize) +
                                      " bytes a WAV chunk can hold");
@@ -75,7 +78,7 @@ std::string largestChunkText(const WavInfo& info, uint64_t infoListBytes)
 } // namespace
 
 WavWriter::WavWriter(int fd, const std::string& path, const WavInfo& info)
-    : mPath(path), mFd(fd), mInfo(info), mShift(shiftOf(info.format))
+    : mPath(shownPath(path)), mFd(fd), mInfo(info), mShift(shiftOf(info.format))
 {
     try
     {
@@ -84,7 +87,7 @@ WavWriter::WavWriter(int fd, const std::string& path, const WavInfo& info)
         if (fileStart < 0)
             throw std::runtime_error("cannot write " + mPath + ": it is not a file that can be positioned");
         mBefore = chunksOf(info, false, mPath);
-        const std::string infoList = infoChunk(info.infoItems, info.bigEndian, mPath);
+        const std::string infoList = infoChunk(info.infoItems, info.bigEndian, path);
         mAfter = infoList + chunksOf(info, true, mPath);
         const std::string largest = largestChunkText(info, infoList.size());
         mSink = std::make_unique<WavSink>(fd, fileStart);
@@ -288,7 +291,7 @@ void WavWriter::close()
 void checkWrittenWav(int fd, const std::string& path)
 {
     const auto fail = [&path](const std::string& reason)
-    { return std::runtime_error("cannot write " + path + ": " + reason); };
+    { return std::runtime_error("cannot write " + shownPath(path) + ": " + reason); };
     struct stat status
     {
     };
