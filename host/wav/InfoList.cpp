@@ -22,7 +22,8 @@ bool readInfoItems(const std::string& list, bool bigEndian, std::vector<InfoItem
     if (list.compare(0, 4, "INFO") != 0)
         return false;
     std::vector<InfoItem> found;
-    ChunkWalker walker(list, 4, bigEndian);
+    const RiffBytes bytes(list);
+    ChunkWalker walker(bytes, 4, bigEndian);
     while (const auto item = walker.next())
     {
         if (item->size > list.size() - item->body())

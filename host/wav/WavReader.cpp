@@ -26,14 +26,15 @@ namespace corvale::host
 
 namespace
 {
-// The fields libsndfile reads otherwise than the file holds them, in
+// The fields libsndfile reads otherwise than the file holds them, where
+// they stand in the file as it reads it (see WavLayout::viewOf), in
 // ascending order.
 std::vector<WavSource::Field> replacedFields(const WavLayout& layout)
 {
     std::vector<WavSource::Field> fields;
-    const auto replace = [&fields](uint64_t at, const std::string& bytes)
+    const auto replace = [&](uint64_t at, const std::string& bytes)
     {
-        fields.push_back({at, {}});
+        fields.push_back({layout.viewOf(at), {}});
         std::memcpy(fields.back().bytes.data(), bytes.data(), fields.back().bytes.size());
     };
     // libsndfile reads a data chunk of unknown size to the end of the file;
@@ -59,8 +60,9 @@ std::vector<WavSource::Field> replacedFields(const WavLayout& layout)
 
 WavReader::WavReader(const std::string& path) : mPath(shownPath(path))
 {
+    const bool standardInput = path == "-";
     int fd =
-        path == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error(mPath + ": " + std::strerror(errno));
     struct stat status
@@ -77,9 +79,13 @@ WavReader::WavReader(const std::string& path) : mPath(shownPath(path))
         ::close(fd);
         throw std::runtime_error(mPath + ": a directory, not a WAV file");
     }
+    // Standard input is read from where it stands, as a stream is.
+    uint64_t start = 0;
+    if (standardInput && S_ISREG(status.st_mode))
+        start = static_cast<uint64_t>(std::max<off_t>(lseek(fd, 0, SEEK_CUR), 0));
     if (!S_ISREG(status.st_mode))
     {
-        fd = spooled(fd, mPath); // which names it as given
+        fd = spooled(fd, mPath); // which names it in messages as given: as shown
         if (fstat(fd, &status) != 0)
         {
             const int error = errno;
@@ -87,8 +93,12 @@ WavReader::WavReader(const std::string& path) : mPath(shownPath(path))
             throw std::runtime_error(mPath + ": " + std::strerror(error));
         }
     }
-    mSource = std::make_unique<WavSource>(fd, status.st_size);
-    const WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
+    const uint64_t size = std::max<uint64_t>(static_cast<uint64_t>(status.st_size), start) - start;
+    mSource = std::make_unique<WavSource>(fd, start, size);
+    const RiffBytes file(fd, start, size);
+    const WavLayout layout = scanLayout(file);
+    checkChunks(layout, path);
+    mSource->putBackPads(layout.padsLeftOut);
     mSource->replaced = replacedFields(layout);
     SF_INFO info{};
     mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource->user());
@@ -136,7 +146,7 @@ WavReader::WavReader(const std::string& path) : mPath(shownPath(path))
                 std::find(map.begin(), map.end(), SF_CHANNEL_MAP_INVALID) == map.end())
                 mInfo.channelMap.assign(map.begin(), map.end());
         }
-        readKeptChunks(mSource->fd, layout, path, mInfo);
+        readKeptChunks(file, layout, path, mInfo);
         mStrayBytes = layout.chunksEnd < layout.fileSize ? layout.fileSize - layout.chunksEnd : 0;
     }
     catch (...)

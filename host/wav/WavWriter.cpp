@@ -144,7 +144,8 @@ std::string WavWriter::header(uint64_t& audioAt) const
 {
     const std::string& own = mSink->header;
     std::string bytes = own.substr(0, 12);
-    ChunkWalker walker(own, 12, mInfo.bigEndian);
+    const RiffBytes ownBytes(own);
+    ChunkWalker walker(ownBytes, 12, mInfo.bigEndian, ChunkWalker::Pads::Present);
     while (const auto chunk = walker.next())
     {
         if (chunk->is("data"))
@@ -305,11 +306,12 @@ void checkWrittenWav(int fd, const std::string& path)
                        ? std::strerror(error)
                        : "it came out " + std::to_string(length) + " bytes long, too short for a WAV file");
     const bool bigEndian = std::memcmp(header, "RIFX", 4) == 0;
-    ChunkWalker chunks(fd, sizeof header, length, bigEndian);
-    uint64_t padsMissing = 0;
-    while (const auto chunk = chunks.next())
-        padsMissing += chunk->padMissing ? 1 : 0;
-    const uint64_t chunksEnd = chunks.position() + padsMissing;
+    const RiffBytes file(fd, 0, length);
+    ChunkWalker chunks(file, sizeof header, bigEndian, ChunkWalker::Pads::Present);
+    while (chunks.next())
+    {
+    }
+    const uint64_t chunksEnd = chunks.position();
     if (chunksEnd != length)
         throw fail("it came out " + std::to_string(length) + " bytes long, where its chunks take " +
                    std::to_string(chunksEnd));

@@ -116,8 +116,9 @@ TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
         {
         };
         fstat(fd, &status);
-        const WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
-        readKeptChunks(fd, layout, "memory", info);
+        const RiffBytes file(fd, 0, static_cast<uint64_t>(status.st_size));
+        const WavLayout layout = scanLayout(file);
+        readKeptChunks(file, layout, "memory", info);
     };
     for (const bool big : {false, true})
     {
