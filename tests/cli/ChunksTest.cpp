@@ -492,7 +492,7 @@ TEST_F(CommandLine, ChunksWhosePadBytesWereLeftOutComeBack)
 // A data chunk left at size 0 is followed by its audio, or by chunks: what
 // begins with whole chunks is chunks (a cut-short last one is left out and
 // said, as after audio), even where a pad byte was left out; what goes on as
-// no chunk after a whole one is audio.
+// no chunk after a whole one, or begins with a chunk cut short, is audio.
 TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
 {
     const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -517,6 +517,7 @@ TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
          {info38, {"Zq9x", "odd!!"}}, // the INFO items come first after the audio
          0},
         {"a whole chunk, then silence", chunk("abcd", "wxyz") + std::string(100, '\0'), {}, 0},
+        {"a chunk cut short, with no whole one before it", ixml.substr(0, 40), {}, 0},
     };
     for (const auto& c : cases)
     {
