@@ -28,17 +28,6 @@ float finiteOrZero(float value) noexcept
     return std::isfinite(value) ? value : 0.0f;
 }
 
-// The limit on a channel's samples at the end of a block, into and out of
-// each of its cuts, for the cuts to keep their state: the sum of their
-// magnitudes over the block's last two samples. Audio never comes near it
-// (it lies some 600 dB above full scale). A second-order cut's state after a
-// sample is made of that sample's and the one before's input and output
-// times coefficients below 2, so within the limit each state stays below
-// 6e30, and the cuts' ringing from there (at most a few thousand times the
-// state, at any rate up to 192 kHz) stays far below the float range: the
-// following blocks cannot overflow on what the state carries.
-constexpr float cutStateLimit = 1e30f;
-
 std::unique_ptr<juce::AudioParameterFloat> makeParameter(const juce::String& id, const juce::String& name,
                                                          float defaultValue)
 {

@@ -69,6 +69,17 @@ public:
     static constexpr float fullCutDecibels = 18.0f;
     static constexpr float makeUpDecibelsPerBand = 0.15f;
 
+    // The limit on a channel's samples at the end of a block, into and out of
+    // each of its cuts, for the cuts to keep their state: the sum of their
+    // magnitudes over the block's last two samples. Audio never comes near it
+    // (it lies some 600 dB above full scale). A second-order cut's state after a
+    // sample is made of that sample's and the one before's input and output
+    // times coefficients below 2, so within the limit each state stays below
+    // 6e30, and the cuts' ringing from there (at most a few thousand times the
+    // state, at any rate up to 192 kHz) stays far below the float range: the
+    // following blocks cannot overflow on what the state carries.
+    static constexpr float cutStateLimit = 1e30f;
+
     // Largest state text parsed, and most markup tags in it: a valid state is
     // about 200 bytes with six tags. Bounding the tags bounds the parser's
     // recursion depth.

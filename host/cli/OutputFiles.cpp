@@ -2,16 +2,15 @@
 
 #include "FileIo.h"
 #include "InterruptCleanup.h"
+#include "ShownPath.h"
+#include "TemporaryFile.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
@@ -40,8 +39,14 @@ std::string joined(const std::vector<std::string>& paths)
 {
     std::string text;
     for (size_t i = 0; i < paths.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
+        text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + shownPath(paths[i]);
     return text;
+}
+
+// "cannot write PATH: REASON".
+std::runtime_error cannotWrite(const std::string& path, int error)
+{
+    return std::runtime_error("cannot write " + shownPath(path) + ": " + std::strerror(error));
 }
 
 // What filesMovedIntoPlace answers.
@@ -95,8 +100,8 @@ void refuseSameFile(const std::string& outputRole, const std::string& output, co
                     const std::string& other)
 {
     if (sameFile(output, other))
-        throw std::runtime_error(outputRole + " " + output + " is the same file as " + otherRole + " " +
-                                 other);
+        throw std::runtime_error(outputRole + " " + shownPath(output) + " is the same file as " + otherRole +
+                                 " " + shownPath(other));
 }
 
 void refuseStandardInput(const std::string& outputRole, const std::string& output)
@@ -110,7 +115,7 @@ void refuseStandardInput(const std::string& outputRole, const std::string& outpu
     if (fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) &&
         ::stat(output.c_str(), &existing) == 0 && input.st_dev == existing.st_dev &&
         input.st_ino == existing.st_ino)
-        throw std::runtime_error(outputRole + " " + output +
+        throw std::runtime_error(outputRole + " " + shownPath(output) +
                                  " is the same file as the input - (standard input)");
 }
 
@@ -120,11 +125,24 @@ void checkOutputPath(const std::string& path)
     {
     };
     if (::stat(path.c_str(), &existing) != 0)
-        return; // nothing there yet, or a place that making the file will report
-    if (S_ISDIR(existing.st_mode))
-        throw std::runtime_error("cannot write " + path + ": it is a directory");
-    if (!S_ISREG(existing.st_mode))
-        throw std::runtime_error("cannot write " + path + ": it is not a regular file");
+    {
+        // Nothing there yet, or a symbolic link to nothing, written through.
+        if (errno != ENOENT)
+            throw cannotWrite(path, errno);
+    }
+    else if (S_ISDIR(existing.st_mode))
+        throw std::runtime_error("cannot write " + shownPath(path) + ": it is a directory");
+    else if (!S_ISREG(existing.st_mode))
+        throw std::runtime_error("cannot write " + shownPath(path) + ": it is not a regular file");
+    // Replaced only where it could be written in place: as the effective
+    // user, with its ACL, a read-only mount and an immutable file. It is not
+    // opened for writing, which would break another program's lease on it
+    // and wait for that program.
+    else if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throw cannotWrite(path, errno);
+    // The file is made in the folder of the file it replaces.
+    if (faccessat(AT_FDCWD, folderOf(writtenPath(path)).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        throw cannotWrite(path, errno);
 }
 
 // --- ReplacementFile ---
@@ -132,28 +150,12 @@ void checkOutputPath(const std::string& path)
 namespace
 {
 constexpr std::string_view kSuffix = ".tmp-XXXXXX";
-// Names tried for linking an unnamed file in before giving up.
-constexpr int kLinkAttempts = 100;
 
-// The folder a file is written in.
-std::string folderOf(const std::string& path)
-{
-    const fs::path parent = fs::path(path).parent_path();
-    return parent.empty() ? "." : parent.string();
-}
-
-// The longest name a file in the folder may have.
-size_t nameLimit(const std::string& folder)
-{
-    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
-}
-
-// A temporary file's path beside `target`: "NAME.tmp-XXXXXX" (for mkostemp),
-// or, where that name would pass the folder's limit on names and NAME alone
-// would not, NAME cut short, at the start of a UTF-8 character, to fit. A
-// name over the limit keeps its whole name, so that making the file fails
-// at once, with the reason.
+// A temporary file's path beside `target`: "NAME.tmp-XXXXXX", or, where that
+// name would pass the folder's limit on names and NAME alone would not, NAME
+// cut short, at the start of a UTF-8 character, to fit. A name over the
+// limit keeps its whole name, so that making the file fails at once, with
+// the reason.
 std::string temporaryPathBeside(const std::string& target)
 {
     const fs::path path = target;
@@ -165,45 +167,6 @@ std::string temporaryPathBeside(const std::string& target)
     while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
         --kept;
     return (path.parent_path() / name.substr(0, kept)).string() + std::string(kSuffix);
-}
-
-// The path through which an open file is linked in.
-std::string procPath(int fd)
-{
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
-// An unnamed file (O_TMPFILE) in the folder of `temporary` (a path
-// temporaryPathBeside made), open for reading and writing, that can be
-// linked in at that name through /proc; -1 where the file system or the
-// kernel makes none, /proc is not mounted, or the name is too long for the
-// folder (for the named file to fail with the reason).
-int linkableUnnamedFile(const std::string& temporary)
-{
-    const std::string folder = folderOf(temporary);
-    if (fs::path(temporary).filename().string().size() > nameLimit(folder))
-        return -1;
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 && access(procPath(fd).c_str(), F_OK) != 0)
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// `pattern` with its closing "XXXXXX" made random letters and digits, as
-// mkostemp makes them.
-std::string withRandomEnding(std::string pattern)
-{
-    constexpr std::string_view kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
-                                       std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                                   static_cast<std::minstd_rand::result_type>(getpid()));
-    std::uniform_int_distribution<size_t> pick(0, kCharacters.size() - 1);
-    for (size_t i = pattern.size() - 6; i < pattern.size(); ++i)
-        pattern[i] = kCharacters[pick(random)];
-    return pattern;
 }
 } // namespace
 
@@ -220,43 +183,34 @@ ReplacementFile::ReplacementFile(const std::string& path)
         // An unnamed file goes with the process; it is noted as work under
         // way, for an exit() before the end.
         const InterruptCleanup::InterruptsDeferred deferred;
-        mFd = linkableUnnamedFile(mTemporary);
-        mUnnamed = mFd >= 0;
-        if (!mUnnamed)
-        {
-            mFd = mkostemp(mTemporary.data(), O_CLOEXEC);
-            error = errno;
-        }
+        // A new file gets the mode any file made there gets (the umask, the
+        // folder's default ACL); one that replaces another is private until
+        // it has the other's.
+        const TemporaryFile file = makeTemporaryFile(mTemporary, replaces ? 0600 : 0666, true);
+        mFd = file.fd;
+        mUnnamed = file.unnamed;
+        error = file.error;
+        if (mFd >= 0 && !mUnnamed)
+            mTemporary = file.path;
         if (mFd >= 0)
             mCleanupSlot = InterruptCleanup::addFile(mUnnamed ? std::string() : mTemporary);
     }
     if (mFd < 0)
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
-
-    mode_t mode = 0;
-    if (replaces)
+        throw cannotWrite(path, error);
+    if (!replaces)
+        return;
+    // The owner too where the system allows it (as root); the mode after it,
+    // as a change of owner clears the set-id bits.
+    if ((replaced.st_uid != geteuid() || replaced.st_gid != getegid()) &&
+        fchown(mFd, replaced.st_uid, replaced.st_gid) != 0)
     {
-        // The owner too where the system allows it (as root); the mode after
-        // it, as a change of owner clears the set-id bits.
-        if ((replaced.st_uid != geteuid() || replaced.st_gid != getegid()) &&
-            fchown(mFd, replaced.st_uid, replaced.st_gid) != 0)
-        {
-            // Kept as the process's own, as an editor keeps it.
-        }
-        mode = replaced.st_mode & 07777;
+        // Kept as the process's own, as an editor keeps it.
     }
-    else
-    {
-        // As a file created the usual way: readable by whom the umask allows.
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(mFd, mode) != 0)
+    if (fchmod(mFd, replaced.st_mode & 07777) != 0)
     {
         error = errno;
         discard();
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+        throw cannotWrite(path, error);
     }
 }
 
@@ -277,7 +231,7 @@ void ReplacementFile::discard() noexcept
 void ReplacementFile::writeAll(const std::vector<uint8_t>& bytes)
 {
     if (const int error = writeFully(mFd, bytes.data(), bytes.size()); error != 0)
-        throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(error));
+        throw cannotWrite(mPath, error);
 }
 
 void ReplacementFile::finish()
@@ -289,23 +243,21 @@ void ReplacementFile::finish()
     if (!mUnnamed && ::close(std::exchange(mFd, -1)) != 0 && error == 0)
         error = errno;
     if (error != 0)
-        throw std::runtime_error("cannot write " + mPath + ": " + std::strerror(error));
+        throw cannotWrite(mPath, error);
 }
 
 int ReplacementFile::moveNow()
 {
+    // Checked again, as the file may have been made read-only, or another's,
+    // during the work.
+    if (faccessat(AT_FDCWD, mTarget.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return errno;
     if (!mUnnamed)
         return std::rename(mTemporary.c_str(), mTarget.c_str()) == 0 ? 0 : errno;
     // A link cannot replace a file: the file is linked in at a temporary
     // name of its own, which replaces the target.
-    const std::string from = procPath(mFd);
     std::string name;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < kLinkAttempts && error == EEXIST; ++attempt)
-    {
-        name = withRandomEnding(mTemporary);
-        error = linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-    }
+    int error = linkIn(mFd, mTemporary, name);
     if (error == 0 && std::rename(name.c_str(), mTarget.c_str()) != 0)
     {
         error = errno;
@@ -331,9 +283,10 @@ void moveIntoPlace(const std::vector<ReplacementFile*>& files)
             {
                 const std::string reason = std::strerror(error);
                 if (written.empty())
-                    throw std::runtime_error("cannot move the new file onto " + file->mPath + ": " + reason +
+                    throw std::runtime_error("cannot move the new file onto " + shownPath(file->mPath) +
+                                             ": " + reason +
                                              (files.size() > 1 ? "; nothing was written" : ""));
-                throw std::runtime_error(wereWritten(written) + ", but " + file->mPath +
+                throw std::runtime_error(wereWritten(written) + ", but " + shownPath(file->mPath) +
                                          " was not: cannot move the new file onto it: " + reason);
             }
             file->mMoved = true;
@@ -358,7 +311,7 @@ void moveIntoPlace(const std::vector<ReplacementFile*>& files)
         if (fd >= 0)
             ::close(fd);
         if (!flushed)
-            throw std::runtime_error(wereWritten(written) + ", but the folder " + folder +
+            throw std::runtime_error(wereWritten(written) + ", but the folder " + shownPath(folder) +
                                      " could not be flushed to disk: " + std::strerror(error));
     }
 }

@@ -46,15 +46,22 @@ void refuseStandardInput(const std::string& outputRole, const std::string& outpu
 std::string wereWritten(const std::vector<std::string>& paths);
 
 // Throws std::runtime_error ("cannot write PATH: ...") when `path` names an
-// existing directory or another file that is not a regular file.
+// existing directory or another file that is not a regular file, or a file
+// that the effective user may not write (through symbolic links: the file
+// that would be replaced), when it cannot be looked up (a symbolic link
+// loop, a folder that cannot be searched), and when the file cannot be made
+// in its folder; the reason is the system's ("Permission denied"). A path
+// that leads to nothing yet, also through a symbolic link, is written.
 void checkOutputPath(const std::string& path);
 
 // A new file that replaces the file at a path once it is complete. The
 // temporary file is made in the folder of the file the path names (through
-// symbolic links, which stay links) with the permission bits of the file it
-// replaces, or those a new file gets; it is removed again unless it is moved
-// into place, also when an interrupt (SIGINT, SIGTERM, SIGHUP) or an exit()
-// ends the process.
+// symbolic links, which stay links) with the permission bits (and, as root,
+// the owner) of the file it replaces, or the mode any new file gets there
+// (the umask, or the folder's default ACL); it is removed again unless it is
+// moved into place, also when an interrupt (SIGINT, SIGTERM, SIGHUP) or an
+// exit() ends the process. The move is refused ("Permission denied") when
+// the effective user can no longer write the file it replaces.
 class ReplacementFile
 {
 public:

@@ -3,6 +3,7 @@
 #include "InterruptCleanup.h"
 #include "FileIo.h"
 #include "RiffChunks.h"
+#include "TemporaryFile.h"
 #include "WavFormat.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace corvale::host
@@ -21,20 +21,17 @@ namespace corvale::host
 namespace
 {
 // An unnamed file in the folder, or a named one removed at once where the
-// file system makes no unnamed file (overlayfs before Linux 6.6, NFS,
-// vfat); -1 with errno set when neither can be made.
-int unnamedFileIn(const std::string& folder) noexcept
+// file system makes no unnamed file; -1 with errno set when neither can be
+// made.
+int unnamedFileIn(const std::string& folder)
 {
-    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (unnamed >= 0)
-        return unnamed;
-    std::string name = folder + "/corvale-host-stream-XXXXXX";
     // No interrupt while the file has a name.
     const InterruptCleanup::InterruptsDeferred deferred;
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0)
-        unlink(name.c_str());
-    return fd;
+    const TemporaryFile file = makeTemporaryFile(folder + "/corvale-host-stream-XXXXXX", 0600, false);
+    if (!file.unnamed && file.fd >= 0)
+        unlink(file.path.c_str());
+    errno = file.error;
+    return file.fd;
 }
 } // namespace
 

@@ -122,7 +122,7 @@ std::string wavOf(const std::vector<FileChunk>& chunks, bool big, bool padded = 
     std::string bytes = std::string(big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE";
     for (const FileChunk& each : chunks)
         bytes +=
-            padded ? chunk(each.id, each.body, big) : each.id + sizeField(each.body.size(), big) + each.body;
+            padded ? chunk(each.id, each.body, big) : each.id + fieldOf(each.body.size(), 4, big) + each.body;
     return withRiffSize(bytes);
 }
 
@@ -348,7 +348,7 @@ TEST_F(CommandLine, WhatFollowsTheLastWholeChunkIsLeftOutAndSaid)
         uint64_t stray;
     } cases[] = {
         {"zero bytes", std::string(100, '\0'), 100},
-        {"a chunk cut short", "LIST" + sizeField(1000, false) + "INFOINAM", 16},
+        {"a chunk cut short", "LIST" + fieldOf(1000, 4) + "INFOINAM", 16},
         {"less than a chunk header", "abc", 3},
         {"one byte", "x", 1},
     };
@@ -395,10 +395,10 @@ TEST_F(CommandLine, ChunksMoreThanAWavFileHoldsAreRefused)
 {
     const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const uint32_t size = 0xFFFFFFF0u;
-    std::string bytes = wavOf(header, false) + "big1" + sizeField(size, false);
+    std::string bytes = wavOf(header, false) + "big1" + fieldOf(size, 4);
     writeText(path("in.wav"), bytes);
     fs::resize_file(path("in.wav"), bytes.size() + size);
-    std::ofstream(path("in.wav"), std::ios::binary | std::ios::app) << "big2" + sizeField(size, false);
+    std::ofstream(path("in.wav"), std::ios::binary | std::ios::app) << "big2" + fieldOf(size, 4);
     fs::resize_file(path("in.wav"), bytes.size() + 2 * (size + 8ull));
     writeText(path("out.wav"), "precious");
     const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav")});
@@ -513,7 +513,7 @@ TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
          {info},
          40},
         {"an odd chunk without its pad byte, then an INFO list of 38 bytes",
-         "Zq9x" + sizeField(5, false) + "odd!!" + chunk(info38.id, info38.body),
+         "Zq9x" + fieldOf(5, 4) + "odd!!" + chunk(info38.id, info38.body),
          {info38, {"Zq9x", "odd!!"}}, // the INFO items come first after the audio
          0},
         {"a whole chunk, then silence", chunk("abcd", "wxyz") + std::string(100, '\0'), {}, 0},
@@ -521,7 +521,7 @@ TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
     };
     for (const auto& c : cases)
     {
-        std::string bytes = wavOf({header[0]}, false) + "data" + sizeField(0, false) + c.after;
+        std::string bytes = wavOf({header[0]}, false) + "data" + fieldOf(0, 4) + c.after;
         writeText(path("in.wav"), withRiffSize(bytes));
         const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
         ASSERT_EQ(result.status, 0) << c.what << ": " << result.err;
@@ -567,7 +567,7 @@ TEST_F(CommandLine, AFileWithNoOneReadingIsRefusedNamingTheChunk)
         {"a second fmt chunk after the audio", wavOf({fmt, data, ixml, fmt}, false),
          "two 'fmt ' chunks, at byte 12 and at byte 2134: a WAV file gives its format in one"},
         {"a bext chunk before the audio that runs past the end",
-         withRiffSize(wavOf({fmt}, false) + "bext" + sizeField(100000, false) + std::string(50, 'b') +
+         withRiffSize(wavOf({fmt}, false) + "bext" + fieldOf(100000, 4) + std::string(50, 'b') +
                       chunk(data.id, data.body)),
          "its 'bext' chunk at byte 36 claims 100000 bytes, the file holds 2058: it runs past the end of the "
          "file before any audio"},

@@ -1,12 +1,8 @@
 #include "CommandLineFixture.h"
 
-#include "FileIo.h"
-
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,10 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <random>
-#include <sstream>
-#include <thread>
 
 extern char** environ;
 
@@ -45,6 +37,9 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
                          int closedInChild) const
 {
     std::vector<std::string> argv{CORVALE_HOST_BINARY};
+    if (const auto& user = inherited.user)
+        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(user->first),
+                                   "--regid=" + std::to_string(user->second), "--clear-groups", "--"});
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (auto& arg : argv)
@@ -231,26 +226,10 @@ Result CommandLine::runOnTerminal(const std::vector<std::string>& args) const
 Result CommandLine::runFeedingFifo(const std::string& fifo, const std::string& bytes,
                                    const std::vector<std::string>& args) const
 {
-    if (mkfifo(fifo.c_str(), 0600) != 0)
-    {
-        ADD_FAILURE() << "cannot make the named pipe " << fifo << ": " << std::strerror(errno);
-        return {};
-    }
-    std::thread feeder(
-        [&]
-        {
-            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd >= 0)
-            {
-                corvale::host::writeFully(fd, bytes.data(), bytes.size());
-                ::close(fd);
-            }
-        });
+    Feeder feeder(fifo, bytes);
     const Result result = run(args);
-    // A command that did not open the pipe leaves the feeder waiting for a reader.
-    const int unblock = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    feeder.join();
-    ::close(unblock);
+    if (!feeder.end())
+        ADD_FAILURE() << "the command never opened the named pipe " << fifo;
     return result;
 }
 
@@ -313,138 +292,6 @@ std::set<std::string> CommandLine::files() const
     return names;
 }
 
-std::string CommandLine::programs() const
-{
-    const fs::path folder = dir / "bin";
-    fs::create_directories(folder);
-    return folder.string();
-}
-
-void CommandLine::writeProgram(const std::string& name, const std::string& script) const
-{
-    const fs::path program = fs::path(programs()) / name;
-    writeText(program, script);
-    fs::permissions(program, fs::perms::owner_all);
-}
-
-std::string procText(const std::string& path)
-{
-    std::string text;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return text;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return n < 0 ? std::string() : text;
-}
-
-std::vector<ProcessEntry> sessionProcesses(pid_t session)
-{
-    std::vector<ProcessEntry> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error))
-    {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string stat = procText(entry.path() / "stat");
-        const size_t open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue; // gone meanwhile
-        std::istringstream fields(stat.substr(close + 1));
-        char state = 0;
-        long parent = 0, group = 0, inSession = 0;
-        fields >> state >> parent >> group >> inSession;
-        if (inSession == session)
-            found.push_back({std::stoi(pid), state, stat.substr(open + 1, close - open - 1)});
-    }
-    return found;
-}
-
-std::string listed(const std::vector<ProcessEntry>& processes)
-{
-    std::string text;
-    for (const auto& process : processes)
-        text += " " + process.name + " (" + std::to_string(process.pid) + ", " + process.state + ")";
-    return text;
-}
-
-pid_t xServerIn(pid_t session)
-{
-    for (const auto& process : sessionProcesses(session))
-        if (process.name == "Xvfb")
-            return process.pid;
-    return 0;
-}
-
-std::vector<pid_t> pluginThreadsOf(pid_t pid)
-{
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
-    const std::string name = procText(tasks + std::to_string(pid) + "/comm");
-    std::vector<pid_t> threads;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(tasks, error))
-        if (const std::string comm = procText(entry.path() / "comm"); !comm.empty() && comm != name)
-            threads.push_back(std::stoi(entry.path().filename().string()));
-    return threads;
-}
-
-std::vector<std::string> openFilesOf(pid_t pid)
-{
-    std::vector<std::string> targets;
-    std::error_code error;
-    for (fs::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error);
-         !error && entry != fs::directory_iterator(); entry.increment(error))
-    {
-        std::error_code unread;
-        if (const fs::path target = fs::read_symlink(entry->path(), unread); !unread)
-            targets.push_back(target.string());
-    }
-    return targets;
-}
-
-bool isDeletedFile(const std::string& open, const std::string& prefix)
-{
-    const std::string deleted = " (deleted)";
-    return open.rfind(prefix, 0) == 0 && open.size() >= prefix.size() + deleted.size() &&
-           open.compare(open.size() - deleted.size(), deleted.size(), deleted) == 0;
-}
-
-std::set<std::string> socketsOf(pid_t pid)
-{
-    std::set<std::string> inodes;
-    for (const std::string& target : openFilesOf(pid))
-        if (target.rfind("socket:[", 0) == 0)
-            inodes.insert(target.substr(8, target.size() - 9));
-    return inodes;
-}
-
-bool waitUntilEnded(pid_t pid, std::chrono::seconds limit)
-{
-    const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (ended < 0)
-        return errno == ESRCH;
-    pollfd readable{ended, POLLIN, 0};
-    const bool done = poll(&readable, 1, static_cast<int>(limit.count() * 1000)) == 1;
-    close(ended);
-    return done;
-}
-
-std::vector<ProcessEntry> leftOfSession(pid_t session)
-{
-    for (const auto& process : sessionProcesses(session))
-        if (process.name != "Xvfb" && process.state != 'Z')
-            waitUntilEnded(process.pid);
-    std::vector<ProcessEntry> left;
-    for (const auto& process : sessionProcesses(session))
-        if (process.name == "Xvfb" || process.state != 'Z')
-            left.push_back(process);
-    return left;
-}
-
 bool waitFor(const std::function<bool()>& reached, const std::string& what, std::chrono::seconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -458,115 +305,4 @@ bool waitFor(const std::function<bool()>& reached, const std::string& what, std:
         usleep(1000);
     }
     return true;
-}
-
-std::map<std::string, std::string> unixSocketNames()
-{
-    std::map<std::string, std::string> paths;
-    std::istringstream table(procText("/proc/net/unix"));
-    std::string line;
-    std::getline(table, line); // the header
-    while (std::getline(table, line))
-    {
-        std::istringstream fields(line);
-        std::string number, references, protocol, flags, type, state, inode, path;
-        fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path;
-        if (!path.empty())
-            paths[inode] = path;
-    }
-    return paths;
-}
-
-std::optional<SocketFile> socketFileAt(const std::string& path)
-{
-    struct stat status
-    {
-    };
-    if (::lstat(path.c_str(), &status) != 0)
-        return std::nullopt;
-    return SocketFile{path, status.st_ino, status.st_ctim};
-}
-
-std::vector<std::string> socketNamesOf(pid_t pid)
-{
-    const auto bound = unixSocketNames();
-    std::vector<std::string> names;
-    for (const auto& inode : socketsOf(pid))
-        if (const auto found = bound.find(inode); found != bound.end())
-            names.push_back(found->second);
-    return names;
-}
-
-std::vector<SocketFile> socketFilesOf(pid_t server)
-{
-    std::vector<SocketFile> files;
-    for (const auto& name : socketNamesOf(server))
-        if (name.front() == '/')
-            if (const auto file = socketFileAt(name))
-                files.push_back(*file);
-    return files;
-}
-
-std::vector<std::string> leftSockets(const std::vector<SocketFile>& files)
-{
-    std::set<std::string> bound;
-    for (const auto& [inode, name] : unixSocketNames())
-        bound.insert(name);
-    std::vector<std::string> left;
-    for (const auto& file : files)
-        if (socketFileAt(file.path) == file && bound.count(file.path) == 0)
-            left.push_back(file.path);
-    return left;
-}
-
-std::string displayIn(pid_t session)
-{
-    const std::string sockets = "/tmp/.X11-unix/X";
-    if (const pid_t server = xServerIn(session); server != 0)
-        for (const auto& name : socketNamesOf(server))
-            if (const size_t at = name.find(sockets); at <= 1)
-                return ":" + name.substr(at + sockets.size());
-    return {};
-}
-
-ProgramsFirst::ProgramsFirst(const std::string& folder)
-{
-    if (const char* path = std::getenv("PATH"); path != nullptr)
-        mPrevious = path;
-    setenv("PATH", (folder + ":" + mPrevious).c_str(), 1);
-}
-
-ProgramsFirst::~ProgramsFirst()
-{
-    setenv("PATH", mPrevious.c_str(), 1);
-}
-
-InFolder::InFolder(const fs::path& folder) : mPrevious(fs::current_path())
-{
-    fs::current_path(folder);
-}
-
-InFolder::~InFolder()
-{
-    std::error_code ignored;
-    fs::current_path(mPrevious, ignored);
-}
-
-SessionEnder::~SessionEnder()
-{
-    const auto processes = sessionProcesses(mSession);
-    std::vector<SocketFile> sockets;
-    for (const auto& process : processes)
-        if (process.name == "Xvfb")
-            for (const auto& file : socketFilesOf(process.pid))
-                sockets.push_back(file);
-    for (const auto& process : processes)
-        kill(process.pid, SIGKILL);
-    for (const auto& process : processes)
-        if (process.pid == mSession)
-            waitpid(mSession, nullptr, 0);
-        else
-            waitUntilEnded(process.pid);
-    for (const auto& path : leftSockets(sockets))
-        fs::remove(path);
 }

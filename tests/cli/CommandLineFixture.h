@@ -1,27 +1,31 @@
 #pragma once
 // What the command-line tests share: corvale-host started as a user starts
-// it, in a folder of the test's own, WAV files written and read around it
-// (WavTestFiles.h), and the processes and sockets it leaves, as /proc shows
-// them.
+// it, in a folder of the test's own, and its result taken. Beside it, each
+// in a file of its own: WAV files written and read around it
+// (WavTestFiles.h), bytes fed to it (Feeder.h), the processes and sessions it
+// leaves as /proc shows them (Processes.h), their sockets and the X server's
+// display (SocketsAndDisplays.h), the programs it runs (Programs.h) and the
+// working directory (WorkingFolders.h).
 
+#include "Feeder.h"
+#include "Processes.h"
+#include "Programs.h"
+#include "SocketsAndDisplays.h"
 #include "WavTestFiles.h"
+#include "WorkingFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
-#include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
-#include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -69,6 +73,9 @@ struct Inherited
     int standardInput = -1;
     // Variables ("NAME=VALUE") set in place of ours of the same name.
     std::vector<std::string> environment = {};
+    // Another user (uid, gid, and no further groups) to run it as, which
+    // setpriv sets before it starts it; for a test that runs as root.
+    std::optional<std::pair<uid_t, gid_t>> user = {};
 };
 
 // `inherited` with the shared library at `library` preloaded into
@@ -102,8 +109,8 @@ protected:
     // As run(), with standard error on a terminal.
     Result runOnTerminal(const std::vector<std::string>& args) const;
 
-    // As run(), while a thread writes `bytes` to a named pipe that it makes
-    // at `fifo` (a failure when it cannot), and then closes it.
+    // As run(), while a Feeder feeds `bytes` through a named pipe that it
+    // makes at `fifo`; a failure when the command never opened it.
     Result runFeedingFifo(const std::string& fifo, const std::string& bytes,
                           const std::vector<std::string>& args) const;
 
@@ -133,7 +140,7 @@ protected:
     std::set<std::string> files() const;
 
     // A folder for programs a command runs in place of the system's (see
-    // ProgramsFirst), made beside the test's files, not among them.
+    // pathWithFirst, Programs.h), made in the test's directory.
     std::string programs() const;
 
     // Writes an executable script to the programs' folder.
@@ -151,144 +158,7 @@ class CommandLineOnDisplay : public CommandLine
 {
 };
 
-// --- Processes, sockets and programs of a command, as /proc shows them ---
-
-// A file of /proc, which is gone, or cannot be read, when its process is.
-std::string procText(const std::string& path);
-
-// A process as /proc shows it.
-struct ProcessEntry
-{
-    pid_t pid;
-    char state;
-    std::string name;
-};
-
-// The processes, zombies included, in a session.
-std::vector<ProcessEntry> sessionProcesses(pid_t session);
-
-std::string listed(const std::vector<ProcessEntry>& processes);
-
-// The X server among a session's processes, or 0.
-pid_t xServerIn(pid_t session);
-
-// The threads the plug-in started in a process: those it named. (The
-// process's own, and a sanitizer's, keep the process's name.)
-std::vector<pid_t> pluginThreadsOf(pid_t pid);
-
-// Where a process's descriptors lead ("/proc/PID/fd/N" read as links): a
-// path, "socket:[INODE]", "pipe:[INODE]" and the like. None once it has
-// ended; no step throws, as it may end meanwhile.
-std::vector<std::string> openFilesOf(pid_t pid);
-
-// Whether an open file, as openFilesOf gives it, is one whose path began
-// with `prefix` and that is held without a name: removed since it was
-// opened ("PATH (deleted)"), or made without one (O_TMPFILE), which shows
-// as "FOLDER/#INODE (deleted)".
-bool isDeletedFile(const std::string& open, const std::string& prefix);
-
-// The inodes of the sockets a process holds open.
-std::set<std::string> socketsOf(pid_t pid);
-
-// Waits until a process that need not be the test's child has ended, for
-// `limit` at most; false when it still runs. (A minute only keeps a test from
-// hanging.)
-bool waitUntilEnded(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60));
-
-// What remains of a session whose first process has ended: an X server, even
-// one that has ended and is not waited for (the command waits for its own),
-// and any process still running once those that end by themselves have (the
-// plug-in's framework asks gsettings for the desktop's theme). A process
-// that has ended is waited for by the system's init, or not at all in some
-// containers.
-std::vector<ProcessEntry> leftOfSession(pid_t session);
-
 // Waits until `reached` holds, for `limit` at most; false, with a failure
 // that names `what`, when it does not.
 bool waitFor(const std::function<bool()>& reached, const std::string& what,
              std::chrono::seconds limit = std::chrono::seconds(60));
-
-// The bound Unix sockets of the system that have a name: name by socket
-// inode. A name in the abstract namespace starts with "@", a path in the
-// file system with "/".
-std::map<std::string, std::string> unixSocketNames();
-
-// A socket file as it is when taken: another made at its path since (a
-// later server's) is not the same.
-struct SocketFile
-{
-    std::string path;
-    ino_t inode = 0;
-    timespec changed{};
-
-    bool operator==(const SocketFile& other) const
-    {
-        return path == other.path && inode == other.inode && changed.tv_sec == other.changed.tv_sec &&
-               changed.tv_nsec == other.changed.tv_nsec;
-    }
-};
-
-std::optional<SocketFile> socketFileAt(const std::string& path);
-
-// The names of the sockets a process has bound.
-std::vector<std::string> socketNamesOf(pid_t pid);
-
-// The sockets in the file system that a process has bound: an X server's
-// display sockets (/tmp/.X11-unix/X<n>). (Xvfb makes no lock file when it
-// picks its display itself.)
-std::vector<SocketFile> socketFilesOf(pid_t server);
-
-// Those of the socket files that are left as they were taken, with no
-// socket bound at them: a server that ends removes its own, one ended by
-// force leaves it. (A later server's at the same path is another file.)
-std::vector<std::string> leftSockets(const std::vector<SocketFile>& files);
-
-// The display (":N") that the X server in a session serves, from the name
-// of a socket it listens on; empty before it listens. (Its socket in the
-// file system may be gone: a server that starts meanwhile and tries the same
-// display removes it before it finds the display taken.)
-std::string displayIn(pid_t session);
-
-// $PATH with a folder first while the object lives, for the programs that
-// a command started meanwhile runs.
-class ProgramsFirst
-{
-public:
-    explicit ProgramsFirst(const std::string& folder);
-    ~ProgramsFirst();
-    ProgramsFirst(const ProgramsFirst&) = delete;
-    ProgramsFirst& operator=(const ProgramsFirst&) = delete;
-
-private:
-    std::string mPrevious;
-};
-
-// The working directory a folder while the object lives, and on every path
-// out of it the one it was before.
-class InFolder
-{
-public:
-    explicit InFolder(const fs::path& folder);
-    ~InFolder();
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    fs::path mPrevious;
-};
-
-// On every path out of a test, ends what a command started in a session of
-// its own left: the command (stopped or not; waited for unless the test
-// did), its X server, which is in a process group of its own, and anything
-// else; then removes the display sockets of a server it had to kill.
-class SessionEnder
-{
-public:
-    explicit SessionEnder(pid_t session) : mSession(session) {}
-    ~SessionEnder();
-    SessionEnder(const SessionEnder&) = delete;
-    SessionEnder& operator=(const SessionEnder&) = delete;
-
-private:
-    pid_t mSession;
-};

@@ -69,3 +69,49 @@ TEST_F(CommandLine, InheritedVariablesReplaceOnlyOursOfTheirName)
             EXPECT_EQ(std::count(variables.begin(), variables.end(), std::string(*variable)), 1) << *variable;
         }
 }
+
+// A command may stop reading its feed early, or never read it, with more to
+// feed than a pipe holds (64 KiB), as its standard input or as a named pipe:
+// the feed ends either way, neither ending the tests (SIGPIPE) nor keeping
+// them waiting. A named pipe that runFeedingFifo fed and the command never
+// opened is a failure.
+TEST_F(CommandLine, AFeedEndsWhereverTheCommandStopsReading)
+{
+    const std::string notWav(1 << 20, 'x');
+    const std::string unreadable = ": not a readable WAV file (Format not recognised.)\n",
+                      missing = path("missing.wav") + ": No such file or directory\n";
+    const struct
+    {
+        bool named;
+        std::string input, err;
+    } cases[] = {
+        {false, "-", "-" + unreadable},
+        {false, path("missing.wav"), missing},
+        {true, path("in.fifo"), path("in.fifo") + unreadable},
+        {true, path("missing.wav"), missing},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<std::string> args{"render", kPlugin, c.input, path("out.wav")};
+        const std::string what = std::string(c.named ? "a named pipe, " : "a pipe, ") + c.input;
+        fs::remove(path("in.fifo"));
+        Result result;
+        if (!c.named)
+        {
+            Feeder feeder(notWav);
+            Inherited inherited;
+            inherited.standardInput = feeder.readEnd();
+            const pid_t pid = start(args, inherited);
+            feeder.closeReadEnd();
+            result = finish(pid);
+            EXPECT_TRUE(feeder.end()) << what;
+        }
+        else if (c.input == path("in.fifo"))
+            result = runFeedingFifo(path("in.fifo"), notWav, args);
+        else
+            EXPECT_NONFATAL_FAILURE(result = runFeedingFifo(path("in.fifo"), notWav, args),
+                                    "the command never opened the named pipe");
+        EXPECT_EQ(result.status, 1) << what;
+        EXPECT_EQ(result.err, "corvale-host render: " + c.err) << what;
+    }
+}

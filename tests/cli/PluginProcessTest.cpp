@@ -121,12 +121,13 @@ TEST_F(CommandLine, TheProgramsAPluginStartsInheritOnlyWhatTheyNeed)
                  "print $out $record;\n"
                  "close($out) or die;\n"
                  "rename(\"$0.part\", \"$0.inherited\") or die;\n");
-    const ProgramsFirst first(programs());
+    Inherited withPrograms = withDisplayNamed();
+    withPrograms.environment.push_back(pathWithFirst(programs()));
     for (const auto& [command, args] : commandsWith(CORVALE_STARTS_PROGRAM, dir.string()))
     {
         const std::string what = joined(args);
         fs::remove(record);
-        const Result result = run(args, withDisplayNamed());
+        const Result result = run(args, withPrograms);
         EXPECT_EQ(result.status, 1) << what << "\n" << result.err; // it registers nothing
         ASSERT_TRUE(fs::exists(record)) << what << ": the program did not run\n" << result.err;
         const std::string inherited = readText(record);

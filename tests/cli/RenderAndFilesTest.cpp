@@ -367,7 +367,7 @@ TEST_F(CommandLine, AnExtensibleHeadersChannelMaskComesBackAsItWas)
         std::string bytes = readText(path("in.wav"));
         ASSERT_EQ(bytes.compare(12, 4, "fmt "), 0);
         bytes.replace(validBitsAt, 2, std::string("\x14\0", 2)); // 20
-        bytes.replace(maskAt, 4, sizeField(c.mask, false));
+        bytes.replace(maskAt, 4, fieldOf(c.mask, 4));
         writeText(path("in.wav"), bytes);
 
         const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
@@ -390,12 +390,12 @@ TEST_F(CommandLine, AnUnreadableWavFileSaysWhatIsWrong)
     ASSERT_EQ(bytes.compare(12, 4, "fmt "), 0);
     ASSERT_EQ(dataChunkAt(bytes), 36u);
     const std::string fmt = bytes.substr(12, 24), data = bytes.substr(36);
-    const std::string riff = "RIFF" + sizeField(0, false) + "WAVE";
-    writeText(path("rate0.wav"), std::string(bytes).replace(24, 4, sizeField(0, false)));
+    const std::string riff = "RIFF" + fieldOf(0, 4) + "WAVE";
+    writeText(path("rate0.wav"), std::string(bytes).replace(24, 4, fieldOf(0, 4)));
     writeText(path("fmtlast.wav"), withRiffSize(riff + data + fmt));
     // A data chunk left at size 0 before audio (sparse: it takes no disk)
     // that runs past what a data chunk can hold.
-    writeText(path("huge0.wav"), riff + fmt + "data" + sizeField(0, false));
+    writeText(path("huge0.wav"), riff + fmt + "data" + fieldOf(0, 4));
     fs::resize_file(path("huge0.wav"), 44 + (uint64_t{1} << 32));
     writeText(path("out.wav"), "precious");
     const struct

@@ -380,7 +380,7 @@ TEST_F(CommandLine, BytesOfAPartialFrameAreLeftOutAndCounted)
             else
             {
                 bytes.replace(dataAt + 4, 4,
-                              sizeField(layout.size == DataSize::Zero ? 0 : audioBytes + kind.extra, big));
+                              fieldOf(layout.size == DataSize::Zero ? 0 : audioBytes + kind.extra, 4, big));
                 if (layout.size == DataSize::Given)
                 {
                     if (bytes.size() % 2 == 1)

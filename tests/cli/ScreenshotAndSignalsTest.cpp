@@ -182,8 +182,9 @@ protected:
     pid_t startWithOwnPrograms(const std::vector<std::string>& args,
                                const Inherited& inherited = inOwnSession()) const
     {
-        const ProgramsFirst first(programs());
-        return start(args, inherited);
+        Inherited withPrograms = inherited;
+        withPrograms.environment.push_back(pathWithFirst(programs()));
+        return start(args, withPrograms);
     }
 
     // How long a command may take to end once its server is ended.

@@ -8,18 +8,14 @@
 #include "WavFile.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <thread>
-#include <utility>
 
 using namespace corvale::host;
 
@@ -121,59 +117,6 @@ std::string pythonWave(int channels, int format, const std::string& audio)
     const auto size = static_cast<uint32_t>(audio.size());
     return wavFile(riffSizeOf(chunks, size), chunks, size, audio);
 }
-
-// A pipe that a thread fills and then closes, as `cat FILE |` feeds a
-// command; its read end is the command's standard input.
-class Feeder
-{
-public:
-    explicit Feeder(std::string bytes)
-    {
-        int ends[2] = {-1, -1};
-        EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
-        // Clear of the standard descriptors, which a child's own replace.
-        mRead = fcntl(ends[0], F_DUPFD_CLOEXEC, 3);
-        ::close(ends[0]);
-        mThread = std::thread(
-            [bytes = std::move(bytes), fd = ends[1]]
-            {
-                // A command that stops reading ends the feed (EPIPE), not the tests.
-                sigset_t brokenPipe;
-                sigemptyset(&brokenPipe);
-                sigaddset(&brokenPipe, SIGPIPE);
-                pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
-                for (size_t done = 0; done < bytes.size();)
-                {
-                    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0)
-                        break;
-                    done += static_cast<size_t>(n);
-                }
-                ::close(fd);
-            });
-    }
-    ~Feeder()
-    {
-        closeReadEnd();
-        mThread.join();
-    }
-    Feeder(const Feeder&) = delete;
-    Feeder& operator=(const Feeder&) = delete;
-
-    int readEnd() const { return mRead; }
-    // Once the command has it: a command that ends unread then ends the feed.
-    void closeReadEnd()
-    {
-        if (mRead >= 0)
-            ::close(std::exchange(mRead, -1));
-    }
-
-private:
-    int mRead = -1;
-    std::thread mThread;
-};
 
 // As a file system without unnamed files: corvale-host with a library
 // preloaded that refuses O_TMPFILE.
@@ -327,7 +270,21 @@ TEST_F(StreamedInput, SoxsSizeOfAStreamThatRanLongerReachesToTheEnd)
         }
         if (c.frames < 0)
         {
-            EXPECT_THROW(WavReader reader(path("in.wav")), std::runtime_error) << c.what;
+            try
+            {
+                const WavReader reader(path("in.wav"));
+                ADD_FAILURE() << c.what << ": read";
+            }
+            catch (const std::runtime_error& error)
+            {
+                EXPECT_EQ(
+                    std::string(error.what()),
+                    path("in.wav") + ": too large for a WAV file: its data chunk of unknown size runs " +
+                        std::to_string(c.audioBytes) +
+                        " bytes to the end of the file, more than the 4294967295 bytes a data chunk can "
+                        "hold")
+                    << c.what;
+            }
             continue;
         }
         const WavReader reader(path("in.wav"));
@@ -435,7 +392,7 @@ TEST_F(StreamedInput, DashReadsStandardInputFromWhereItStands)
     writeRaw(path("second.wav"), second);
     const std::string first = readText(path("first.wav")), audio = readText(path("second.wav"));
     const size_t data = dataChunkAt(audio);
-    const std::string odd = "Zq9x" + sizeField(5, false) + "odd!!";
+    const std::string odd = "Zq9x" + fieldOf(5, 4) + "odd!!";
     const std::string ixml = chunk("iXML", "<BWFXML/>");
     for (const bool padded : {true, false})
     {
@@ -506,6 +463,9 @@ TEST_F(UnnamedFiles, ARenderLeavesNoTemporaryFileWithOrWithoutThem)
     const mode_t mask = umask(0);
     umask(mask);
     const auto asNew = static_cast<fs::perms>(0666 & ~mask);
+    // With execute bits, which no temporary file gets (made with 0600, or
+    // 0666 less the umask).
+    const auto replaced = static_cast<fs::perms>(0750);
     for (const bool unnamed : {true, false})
         for (const bool piped : {true, false})
             for (const bool replacing : {true, false})
@@ -519,7 +479,7 @@ TEST_F(UnnamedFiles, ARenderLeavesNoTemporaryFileWithOrWithoutThem)
                 {
                     writeText(path("out.wav"), "old");
                     writeText(path("s.state"), "old");
-                    fs::permissions(path("out.wav"), fs::perms::owner_read | fs::perms::owner_write);
+                    fs::permissions(path("out.wav"), replaced);
                 }
                 std::optional<Feeder> feeder;
                 if (piped)
@@ -532,7 +492,7 @@ TEST_F(UnnamedFiles, ARenderLeavesNoTemporaryFileWithOrWithoutThem)
                 EXPECT_EQ(rendered.tags, input.tags) << what;
                 EXPECT_EQ(readText(path("s.state")).compare(0, 4, "CRVS"), 0) << what;
                 EXPECT_EQ(fs::status(path("out.wav")).permissions() & fs::perms::all,
-                          replacing ? fs::perms::owner_read | fs::perms::owner_write : asNew)
+                          replacing ? replaced : asNew)
                     << what;
                 EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "out.wav", "s.state", "spool"})) << what;
                 EXPECT_TRUE(fs::is_empty(path("spool"))) << what;

@@ -18,6 +18,8 @@
 
 #include "InstanceView.h"
 
+#include "processor/TWCorvaleAudioProcessor.h"
+
 #include "AAX_Errors.h"
 
 #include <algorithm>
@@ -66,8 +68,8 @@ constexpr double kSwitchingHeadroom = 2.0;
 constexpr double kOutputBound = kMakeUpGainMax * kCascadeGainMax * kSwitchingHeadroom;
 // The plug-in clears a channel's cuts at the end of a block when the samples
 // into or out of any of them at its last two samples are not finite or add up
-// to more than this (a float there).
-constexpr double kCutStateLimit = 1e30f;
+// to more than this.
+constexpr double kCutStateLimit = TWCorvaleAudioProcessor::cutStateLimit;
 
 constexpr std::array<double, 6> kSampleRates{44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
 // Block lengths a host uses, up to the 1024 samples it declares as its most.

@@ -231,7 +231,7 @@ std::string riffOf(const std::string& chunks)
 // A chunk without the pad byte a body of odd size takes.
 std::string unpadded(const std::string& id, const std::string& body)
 {
-    return id + sizeField(body.size(), false) + body;
+    return id + fieldOf(body.size(), 4) + body;
 }
 } // namespace
 
@@ -247,7 +247,7 @@ TEST(WavFile, TheWalkerFindsPadBytesLeftOutFromTheChunksThatFollow)
     // after it, "XYZ\"" of 0 bytes and "abcd" of 25 (its pad byte left out
     // at the end) do too.
     const std::string both =
-        "WXYZ" + sizeField(34, false) + std::string(1, '\0') + unpadded("abcd", std::string(25, 'a'));
+        "WXYZ" + fieldOf(34, 4) + std::string(1, '\0') + unpadded("abcd", std::string(25, 'a'));
     const struct
     {
         const char* what;
@@ -261,13 +261,13 @@ TEST(WavFile, TheWalkerFindsPadBytesLeftOutFromTheChunksThatFollow)
          riffOf(unpadded("Zq9x", "odd") + chunk("LIST", list38)),
          {"Zq9x", "LIST"}},
         {"no pad byte, then a data chunk cut short",
-         riffOf(unpadded("Zq9x", "odd") + "data" + sizeField(1000, false) + std::string(10, '\x55')),
+         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(1000, 4) + std::string(10, '\x55')),
          {"Zq9x", "data"}},
         {"no pad byte, then a data chunk of unknown size",
-         riffOf(unpadded("Zq9x", "odd") + "data" + sizeField(0xFFFFFFFF, false) + std::string(10, '\x55')),
+         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(0xFFFFFFFF, 4) + std::string(10, '\x55')),
          {"Zq9x", "data"}},
         {"no pad byte, then a data chunk of size 0 and audio",
-         riffOf(unpadded("Zq9x", "odd") + "data" + sizeField(0, false) + std::string(10, '\x55')),
+         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(0, 4) + std::string(10, '\x55')),
          {"Zq9x", "data", "\x55\x55\x55\x55"}},
         {"a pad byte that prints, where both readings reach the end",
          riffOf(unpadded("Zq9x", "odd") + both),

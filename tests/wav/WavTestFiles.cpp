@@ -210,19 +210,14 @@ size_t dataChunkAt(const std::string& bytes)
     return at;
 }
 
-std::string sizeField(uint64_t value, bool big)
-{
-    return fieldOf(value, 4, big);
-}
-
 std::string chunk(const std::string& id, const std::string& body, bool big)
 {
-    return id + sizeField(body.size(), big) + body + (body.size() % 2 == 1 ? std::string(1, '\0') : "");
+    return id + fieldOf(body.size(), 4, big) + body + (body.size() % 2 == 1 ? std::string(1, '\0') : "");
 }
 
 std::string withRiffSize(std::string bytes)
 {
-    return bytes.replace(4, 4, sizeField(bytes.size() - 8, bytes.compare(0, 4, "RIFX") == 0));
+    return bytes.replace(4, 4, fieldOf(bytes.size() - 8, 4, bytes.compare(0, 4, "RIFX") == 0));
 }
 
 std::ostream& operator<<(std::ostream& out, const FileChunk& chunk)

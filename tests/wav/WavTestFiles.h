@@ -74,9 +74,6 @@ std::string fieldOf(uint64_t value, int width, bool big = false);
 // Where a WAV file's data chunk starts (its "data" id).
 size_t dataChunkAt(const std::string& bytes);
 
-// A 32-bit size field in a WAV file's byte order (big-endian for RIFX).
-std::string sizeField(uint64_t value, bool big);
-
 // A chunk as a WAV file holds it, with the pad byte after a body of odd size.
 std::string chunk(const std::string& id, const std::string& body, bool big = false);
 
