@@ -12,8 +12,8 @@
 //   to the first one after the data whose id is not printable (from where
 //   the rest are stray bytes, or audio after a data chunk of size 0), and
 //   each INFO list that is made of whole items read as those items; with
-//   two data chunks or two fmt chunks among those, it is refused, and
-//   otherwise not;
+//   two data chunks or two fmt chunks among those, it is refused, and with
+//   no two of either in the file, not;
 // - such a file whose chunks' ids all print, with its pad bytes left out
 //   as a writer that forgets them writes it, has every chunk it holds read
 //   as from the whole file, wherever the chunk after each chunk of odd size,
@@ -275,18 +275,20 @@ Expected expectedOf(const std::vector<Chunk>& chunks, size_t fileSize)
     return expected;
 }
 
-// The layout of a strictly whole file as found; false where it has two data
-// chunks, which it is refused for, and what follows an empty first one may
-// be read as chunks up to the second (whose audio reaches to the end)
-// rather than as audio.
+// The layout of a strictly whole file as found; false, not compared, where
+// it has two data chunks: what follows an empty first one may then be read
+// as chunks up to the second (whose audio reaches to the end), and the file
+// refused, rather than as audio.
 bool checkStrictLayout(const std::vector<Chunk>& chunks, const WavLayout& layout, size_t fileSize)
 {
     const Expected expected = expectedOf(chunks, fileSize);
     const bool refused = refusalOf([&] { checkChunks(layout, "input"); }).has_value();
-    require(refused == (expected.data > 1 || expected.formats > 1),
-            "a whole file is refused where it has two data or two fmt chunks, and only there");
-    if (expected.data > 1)
+    const bool twoOfOne = expected.data > 1 || expected.formats > 1;
+    require(!twoOfOne || refused, "a whole file with two data or two fmt chunks is refused");
+    if (std::count_if(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.id == "data"; }) > 1)
         return false;
+    require(twoOfOne || !refused,
+            "a whole file with one data chunk and no two fmt chunks where it is read is not refused");
     require(layout.kept.size() == expected.kept.size(), "a whole file's kept chunks are all found");
     for (size_t i = 0; i < expected.kept.size(); ++i)
     {
