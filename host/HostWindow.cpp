@@ -1,5 +1,7 @@
 #include "HostWindow.h"
 
+#include "ShownPath.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -76,10 +78,11 @@ HostWindow::HostWindow(int32_t width, int32_t height, const char* displayName)
     mDisplay = XOpenDisplay(displayName);
     if (mDisplay == nullptr)
     {
-        // The name Xlib tried: the one given, else $DISPLAY.
+        // The name Xlib tried: the one given, else $DISPLAY, which may be
+        // a socket's path.
         const std::string tried = XDisplayName(displayName);
         throw std::runtime_error(tried.empty() ? "cannot open an X display: DISPLAY is not set"
-                                               : "cannot open the X display " + tried);
+                                               : "cannot open the X display " + shownPath(tried));
     }
     const int screen = DefaultScreen(mDisplay);
     mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, static_cast<unsigned>(width),

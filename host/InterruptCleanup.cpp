@@ -1,5 +1,7 @@
 #include "InterruptCleanup.h"
 
+#include "ShownPath.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -36,8 +38,8 @@ std::atomic<int> sFileStates[kFileSlots]{};
 std::atomic<pid_t> sChildren[kChildSlots]{};
 // The process that installed the handlers, the only one they act in.
 std::atomic<pid_t> sOwner{0};
-// The command that runs (a literal), or null; its plug-in library's path is
-// whole, and read, only while sPluginNamed is set.
+// The command that runs (a literal), or null; its plug-in library's path, as
+// a message shows it, is whole, and read, only while sPluginNamed is set.
 std::atomic<const char*> sCommand{nullptr};
 char sPlugin[PATH_MAX]{};
 std::atomic<bool> sPluginNamed{false};
@@ -265,12 +267,13 @@ InterruptCleanup::CommandRunning::~CommandRunning()
     sPluginNamed.store(false, std::memory_order_release);
 }
 
-void InterruptCleanup::CommandRunning::namePlugin(const std::string& path) noexcept
+void InterruptCleanup::CommandRunning::namePlugin(const std::string& path)
 {
     sPluginNamed.store(false, std::memory_order_release);
-    if (path.size() >= PATH_MAX)
+    const std::string shown = shownPath(path);
+    if (shown.size() >= PATH_MAX)
         return;
-    sPlugin[path.copy(sPlugin, path.size())] = '\0';
+    sPlugin[shown.copy(sPlugin, shown.size())] = '\0';
     sPluginNamed.store(true, std::memory_order_release);
 }
 

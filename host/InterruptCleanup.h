@@ -99,9 +99,10 @@ public:
         CommandRunning& operator=(const CommandRunning&) = delete;
 
         // Names the plug-in library the command runs, as the command line
-        // gave it; called before the library is loaded, as its static
-        // constructors may call exit().
-        static void namePlugin(const std::string& path) noexcept;
+        // gave it, in the line as a message shows a path (see shownPath;
+        // not named when that is PATH_MAX bytes or more); called before the
+        // library is loaded, as its static constructors may call exit().
+        static void namePlugin(const std::string& path);
     };
 
     // Notes a file to remove; answers its slot, or -1 when the path is too

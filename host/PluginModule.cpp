@@ -1,11 +1,29 @@
 #include "PluginModule.h"
 
+#include "ShownPath.h"
+
 #include <dlfcn.h>
 
 #include <stdexcept>
 
 namespace corvale::host
 {
+
+namespace
+{
+// What dlerror says, with the library's path in it (dlerror names the file
+// it could not load) shown as a message shows a path.
+std::string loadError(const std::string& path)
+{
+    const char* const error = dlerror();
+    std::string text = error != nullptr ? error : "unknown error";
+    const std::string shown = shownPath(path);
+    if (shown != path)
+        for (size_t at = text.find(path); at != std::string::npos; at = text.find(path, at + shown.size()))
+            text.replace(at, path.size(), shown);
+    return text;
+}
+} // namespace
 
 const char* const PluginModule::kEntryPointNames[7] = {
     "ACFCanUnloadNow",   "ACFGetClassFactory", "ACFGetSDKVersion", "ACFRegisterComponent",
@@ -15,10 +33,7 @@ PluginModule::Handle::Handle(const std::string& path)
     : path(path), library(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
 {
     if (library == nullptr)
-    {
-        const char* const error = dlerror();
-        throw std::runtime_error("cannot load " + path + ": " + (error != nullptr ? error : "unknown error"));
-    }
+        throw std::runtime_error("cannot load " + shownPath(path) + ": " + loadError(path));
 }
 
 PluginModule::Handle::~Handle()
@@ -30,7 +45,7 @@ void* PluginModule::Handle::resolve(const char* name) const
 {
     void* const symbol = dlsym(library, name);
     if (symbol == nullptr)
-        throw std::runtime_error(path + ": a shared library without the entry point " + name +
+        throw std::runtime_error(shownPath(path) + ": a shared library without the entry point " + name +
                                  ", not a plug-in library");
     return symbol;
 }

@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 
 #include "HostString.h"
+#include "ShownPath.h"
 
 #include "AAX_Errors.h"
 
@@ -110,7 +111,7 @@ WindowPixels readPng(const std::string& path)
 {
     File file(path, "rbe");
     if (file.f == nullptr)
-        throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot read " + shownPath(path) + ": " + std::strerror(errno));
     std::string error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -119,7 +120,7 @@ WindowPixels readPng(const std::string& path)
     if (setjmp(png_jmpbuf(png)))
     {
         png_destroy_read_struct(&png, &info, nullptr);
-        throw std::runtime_error("cannot read " + path + ": " + error);
+        throw std::runtime_error("cannot read " + shownPath(path) + ": " + error);
     }
     png_init_io(png, file.f);
     png_read_info(png, info);

@@ -1,7 +1,11 @@
 #include "DescribeCommand.h"
 
-#include "CommandSupport.h"
+#include "CommandOptions.h"
+#include "ErrorReports.h"
+#include "LoadedPlugin.h"
+#include "ParameterTexts.h"
 #include "HostString.h"
+#include "ShownPath.h"
 #include "FourCharCode.h"
 #include "StateFile.h"
 
@@ -35,7 +39,7 @@ Arguments parse(const std::vector<std::string>& args)
 {
     const ParsedCommandLine line = parseCommandLine(kDescribeOptions, args, 1, kDescribeUsage);
     Arguments parsed;
-    parsed.json = !line.options.empty(); // --json is its only option
+    parsed.json = line.given("json");
     parsed.plugin = line.positional[0];
     return parsed;
 }
@@ -330,7 +334,7 @@ Json toJson(const DescriptionRecord& description, const std::vector<Parameter>& 
 void printText(const std::string& plugin, const DescriptionRecord& description,
                const std::vector<Parameter>& parameters, int32_t channels)
 {
-    std::printf("%s\n", plugin.c_str());
+    std::printf("%s\n", shownPath(plugin).c_str());
     std::printf("manufacturer  %s\n", description.manufacturerName.c_str());
     std::printf("package       %s, version %s\n", joined(description.packageNames).c_str(),
                 description.packageVersion ? hex(*description.packageVersion).c_str() : "unknown");

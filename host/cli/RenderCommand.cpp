@@ -1,7 +1,11 @@
 #include "RenderCommand.h"
 
-#include "CommandSupport.h"
+#include "CommandOptions.h"
+#include "ErrorReports.h"
+#include "LoadedPlugin.h"
+#include "ParameterTexts.h"
 #include "OutputFiles.h"
+#include "ShownPath.h"
 #include "FourCharCode.h"
 #include "StateFile.h"
 #include "WavFile.h"
@@ -104,21 +108,21 @@ StateFile readStateFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
-        throw std::runtime_error(path + ": " + std::strerror(errno));
+        throw std::runtime_error(shownPath(path) + ": " + std::strerror(errno));
     if (std::error_code ignored; !std::filesystem::is_regular_file(path, ignored))
-        throw std::runtime_error(path + ": not a state file (not a regular file)");
+        throw std::runtime_error(shownPath(path) + ": not a state file (not a regular file)");
     const std::streamoff size = file.tellg();
     if (size < 0 || static_cast<uint64_t>(size) > kMaxStateFileBytes)
-        throw std::runtime_error(path + ": not a state file (" + std::to_string(size) +
+        throw std::runtime_error(shownPath(path) + ": not a state file (" + std::to_string(size) +
                                  " bytes is too large)");
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     file.seekg(0);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw std::runtime_error(path + ": cannot read it");
+        throw std::runtime_error(shownPath(path) + ": cannot read it");
     std::string error;
     auto state = parseStateFile(bytes.data(), bytes.size(), error);
     if (!state)
-        throw std::runtime_error(path + ": " + error);
+        throw std::runtime_error(shownPath(path) + ": " + error);
     return *state;
 }
 
@@ -135,8 +139,8 @@ void restoreState(PluginInstance& instance, const StateFile& state, const std::s
         std::copy(chunk.data.begin(), chunk.data.end(),
                   reinterpret_cast<unsigned char*>(record) + AAX_SPlugInChunkHeaderSize);
         if (const AAX_Result result = instance.restoreChunk(saved); result != AAX_SUCCESS)
-            throw std::runtime_error(path + ": the plug-in refused chunk " + fourCharCodeText(chunk.id) +
-                                     " (error " + std::to_string(result) + ")");
+            throw std::runtime_error(shownPath(path) + ": the plug-in refused chunk " +
+                                     fourCharCodeText(chunk.id) + " (error " + std::to_string(result) + ")");
     }
 }
 
@@ -168,7 +172,7 @@ class Progress
 {
 public:
     Progress(const std::string& input, const WavInfo& info)
-        : mInput(input), mTotal(info.frames),
+        : mInput(shownPath(input)), mTotal(info.frames),
           mShown(isatty(STDERR_FILENO) == 1 && info.frames >= int64_t{kProgressSeconds} * info.sampleRate)
     {
     }
@@ -193,7 +197,7 @@ public:
     }
 
 private:
-    std::string mInput;
+    std::string mInput; // as a message shows it
     int64_t mTotal;
     bool mShown;
     int mPercent = -1;
@@ -246,7 +250,7 @@ int render(const std::vector<std::string>& args)
     WavReader input(parsed.input);
     const WavInfo& info = input.info();
     if (std::find(kSampleRates.begin(), kSampleRates.end(), info.sampleRate) == kSampleRates.end())
-        throw std::runtime_error(parsed.input + ": " + std::to_string(info.sampleRate) +
+        throw std::runtime_error(shownPath(parsed.input) + ": " + std::to_string(info.sampleRate) +
                                  " Hz is not a sample rate the plug-in runs at (44100, 48000, 88200, 96000, "
                                  "176400 or 192000 Hz)");
     const std::optional<StateFile> loaded =
@@ -284,7 +288,7 @@ int render(const std::vector<std::string>& args)
     // flushed to disk before the move.
     const int writerFd = fcntl(outputFile.fd(), F_DUPFD_CLOEXEC, 0);
     if (writerFd < 0)
-        throw std::runtime_error("cannot write " + parsed.output + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot write " + shownPath(parsed.output) + ": " + std::strerror(errno));
     WavWriter output(writerFd, parsed.output, info);
 
     std::vector<std::vector<float>> in(info.channels, std::vector<float>(parsed.block));
@@ -311,7 +315,7 @@ int render(const std::vector<std::string>& args)
     output.close();
     checkWrittenWav(outputFile.fd(), parsed.output);
     if (done != info.frames)
-        throw std::runtime_error(parsed.input + ": " + std::to_string(done) + " of " +
+        throw std::runtime_error(shownPath(parsed.input) + ": " + std::to_string(done) + " of " +
                                  std::to_string(info.frames) + " frames could be read");
 
     if (stateFile)
@@ -339,7 +343,7 @@ int render(const std::vector<std::string>& args)
                      "corvale-host render: the last %llu %s of %s, after its audio, %s no whole chunk and %s "
                      "left out\n",
                      static_cast<unsigned long long>(stray), stray == 1 ? "byte" : "bytes",
-                     parsed.input.c_str(), stray == 1 ? "is" : "are", stray == 1 ? "was" : "were");
+                     shownPath(parsed.input).c_str(), stray == 1 ? "is" : "are", stray == 1 ? "was" : "were");
     return 0;
 }
 } // namespace

@@ -1,9 +1,13 @@
 #include "ScreenshotCommand.h"
 
-#include "CommandSupport.h"
+#include "CommandOptions.h"
+#include "ErrorReports.h"
+#include "LoadedPlugin.h"
+#include "ParameterTexts.h"
 #include "OutputFiles.h"
 #include "ProcessDisplay.h"
 #include "Screenshot.h"
+#include "ShownPath.h"
 
 #include <cstdio>
 #include <optional>
@@ -36,7 +40,7 @@ Arguments parse(const std::vector<std::string>& args)
     {
         if (name == kSetOption.name)
             parsed.settings.push_back(splitSetting(value));
-        else
+        else if (name == "hover")
             parsed.hover = value;
     }
     parsed.plugin = line.positional[0];
@@ -85,7 +89,8 @@ int screenshot(const std::vector<std::string>& args)
     }
     output.writeAll(encodePng(pixels));
     moveIntoPlace({&output});
-    std::printf("%s: the plug-in's window, %d x %d\n", parsed.output.c_str(), pixels.width, pixels.height);
+    std::printf("%s: the plug-in's window, %d x %d\n", shownPath(parsed.output).c_str(), pixels.width,
+                pixels.height);
     return 0;
 }
 } // namespace

@@ -2,7 +2,8 @@
 // as a host would: describes it, renders WAV files through it, and takes
 // screenshots of its window.
 
-#include "CommandSupport.h"
+#include "CommandOptions.h"
+#include "ErrorReports.h"
 #include "DescribeCommand.h"
 #include "InterruptCleanup.h"
 #include "FileIo.h"

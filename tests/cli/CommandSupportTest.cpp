@@ -2,7 +2,10 @@
 // plug-in's parameters, names found by id or name, and every kind of failure
 // turned into one line and an exit status.
 
-#include "CommandSupport.h"
+#include "CommandOptions.h"
+#include "ErrorReports.h"
+#include "LoadedPlugin.h"
+#include "ParameterTexts.h"
 
 #include "AAX_Errors.h"
 #include "AAX_Exception.h"
@@ -89,6 +92,26 @@ TEST(CommandSupport, NamesAreFoundExactlyFirstThenLooselyWhenThatIsUnambiguous)
             EXPECT_EQ(std::string(error.what()).rfind(r.message, 0), 0u) << error.what();
         }
     }
+}
+
+// An option is given when it stands as an option under its own name, cut
+// short or not; another option, a value or a word after "--" is not it.
+TEST(CommandSupport, AnOptionIsGivenByItsName)
+{
+    const std::vector<CommandOption> options = {
+        {"json", nullptr, ""}, {"jobs", "N", ""}, {"quiet", nullptr, ""}};
+    const struct
+    {
+        std::vector<std::string> args;
+        bool json;
+    } cases[] = {
+        {{"plugin", "--json"}, true},       {{"--jso", "plugin", "--json"}, true},
+        {{"--quiet", "plugin"}, false},     {{"--jobs", "--json", "plugin"}, false},
+        {{"--jobs=json", "plugin"}, false}, {{"--", "--json"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseCommandLine(options, c.args, 1, "test").given("json"), c.json)
+            << testing::PrintToString(c.args);
 }
 
 TEST(CommandSupport, EveryFailureIsOneLineWhateverIsThrown)
