@@ -1,6 +1,7 @@
 #include "InfoList.h"
 
 #include "RiffChunks.h"
+#include "ShownPath.h"
 #include "WavFormat.h"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ bool readInfoItems(const std::string& list, bool bigEndian, std::vector<InfoItem
     if (list.compare(0, 4, "INFO") != 0)
         return false;
     std::vector<InfoItem> found;
-    ChunkWalker walker(list, 4, bigEndian);
+    const RiffBytes bytes(list);
+    ChunkWalker walker(bytes, 4, bigEndian);
     while (const auto item = walker.next())
     {
         if (item->size > list.size() - item->body())
@@ -43,7 +45,7 @@ std::string infoChunk(const std::vector<InfoItem>& items, bool bigEndian, const 
     for (const auto& item : items)
     {
         if (item.id.size() != 4)
-            throw std::runtime_error("cannot write " + path + ": its INFO item id \"" + item.id +
+            throw std::runtime_error("cannot write " + shownPath(path) + ": its INFO item id \"" + item.id +
                                      "\" is not four bytes");
         order.push_back(&item);
     }
@@ -54,8 +56,8 @@ std::string infoChunk(const std::vector<InfoItem>& items, bool bigEndian, const 
     {
         const uint64_t size = item->bytes.size();
         if (size + (size & 1) + 8 > kMaxChunkSize - body.size())
-            throw std::runtime_error("cannot write " + path + ": its INFO item " + chunkIdText(item->id) +
-                                     " of " + std::to_string(size) +
+            throw std::runtime_error("cannot write " + shownPath(path) + ": its INFO item " +
+                                     chunkIdText(item->id) + " of " + std::to_string(size) +
                                      " bytes, with the items before it, is more than the " +
                                      std::to_string(kMaxChunkSize) + " bytes a WAV chunk can hold");
         appendChunk(body, item->id, item->bytes, bigEndian);

@@ -4,10 +4,9 @@
 #include "FourCharCode.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace corvale::host
 {
@@ -60,54 +59,162 @@ bool RiffChunk::is(const char* id4) const noexcept
     return std::memcmp(id, id4, 4) == 0;
 }
 
-size_t ChunkWalker::read(void* to, size_t size, uint64_t at) const noexcept
+size_t RiffBytes::read(void* to, size_t count, uint64_t at, int* error) const noexcept
 {
     if (mBytes == nullptr)
-        return readFully(mFd, to, size, at);
+        return at >= mSize ? 0
+                           : readFully(mFd, to, std::min<uint64_t>(count, mSize - at), mStart + at, error);
     if (at >= mBytes->size())
         return 0;
-    const size_t count = std::min<uint64_t>(size, mBytes->size() - at);
-    std::memcpy(to, mBytes->data() + at, count);
-    return count;
+    const size_t got = std::min<uint64_t>(count, mBytes->size() - at);
+    std::memcpy(to, mBytes->data() + at, got);
+    return got;
 }
 
-std::optional<RiffChunk> ChunkWalker::next() noexcept
+// How far the chunks from each position reach, each position looked at
+// once: found without recursion, as a file may hold chunks by the thousand.
+struct ChunkWalker::Search
+{
+    struct Reach
+    {
+        uint64_t to;   // where the whole chunks from a position stop
+        bool cutShort; // at a chunk cut short by the end (else at the end, or at no chunk)
+    };
+
+    Search(const RiffBytes& bytes, bool bigEndian) : bytes(bytes), end(bytes.size()), bigEndian(bigEndian) {}
+
+    // Where the chunk after one of odd size whose body ends at `bodyEnd`
+    // (within the bytes) begins: after its pad byte, or at `bodyEnd`.
+    uint64_t after(uint64_t bodyEnd)
+    {
+        const Reach padded = from(bodyEnd + 1);
+        if (padded.to == end)
+            return bodyEnd + 1;
+        return from(bodyEnd).to > padded.to ? bodyEnd : bodyEnd + 1;
+    }
+
+    bool chunksAt(uint64_t at, const Reach& reach) const noexcept
+    {
+        return reach.to == end || (reach.cutShort && reach.to > at);
+    }
+
+    Reach from(uint64_t at);
+
+    const RiffBytes& bytes;
+    const uint64_t end;
+    const bool bigEndian;
+    std::unordered_map<uint64_t, Reach> reaches;
+};
+
+ChunkWalker::Search::Reach ChunkWalker::Search::from(uint64_t start)
+{
+    // A chunk whose reach waits on that of the chunks after it.
+    struct Pending
+    {
+        uint64_t at;
+        uint64_t bodyEnd;
+        bool odd; // of odd size, and not the last: the pad byte is in question
+        bool data;
+    };
+    std::vector<Pending> pending;
+    // Settles the reach from `at` where the chunk there says it at once, or
+    // leaves that chunk pending; answers whether it is known.
+    const auto look = [&](uint64_t at)
+    {
+        if (reaches.count(at) != 0)
+            return true;
+        unsigned char header[8];
+        Reach reach{at, false};
+        if (at >= end)
+            reach = {end, false};
+        else if (end - at < sizeof header || bytes.read(header, sizeof header, at) != sizeof header)
+            reach.cutShort = true;
+        else if (isChunkId(header))
+        {
+            const uint32_t size = size32(header + 4, bigEndian);
+            const uint64_t bodyEnd = at + sizeof header + size;
+            const bool data = std::memcmp(header, "data", 4) == 0;
+            if (data && (size == 0xFFFFFFFFu || bodyEnd > end))
+                reach = {end, false};
+            else if (bodyEnd > end)
+                reach.cutShort = true;
+            else
+            {
+                pending.push_back({at, bodyEnd, (size & 1) != 0 && bodyEnd < end, data});
+                return false;
+            }
+        }
+        reaches.emplace(at, reach);
+        return true;
+    };
+    look(start);
+    while (!pending.empty())
+    {
+        const Pending chunk = pending.back();
+        uint64_t next = chunk.bodyEnd;
+        if (chunk.odd)
+        {
+            if (!look(chunk.bodyEnd + 1))
+                continue;
+            const Reach padded = reaches.at(chunk.bodyEnd + 1);
+            if (padded.to == end)
+                next = chunk.bodyEnd + 1;
+            else
+            {
+                if (!look(chunk.bodyEnd))
+                    continue;
+                next = reaches.at(chunk.bodyEnd).to > padded.to ? chunk.bodyEnd : chunk.bodyEnd + 1;
+            }
+        }
+        else if (!look(next))
+            continue;
+        Reach reach = reaches.at(next);
+        // A data chunk followed by what is not chunks: its audio reaches to
+        // the end.
+        if (chunk.data && !chunksAt(next, reach))
+            reach = {end, false};
+        reaches.emplace(chunk.at, reach);
+        pending.pop_back();
+    }
+    return reaches.at(start);
+}
+
+ChunkWalker::ChunkWalker(const RiffBytes& bytes, uint64_t from, bool bigEndian, Pads pads)
+    : mBytes(bytes), mAt(from), mBigEndian(bigEndian),
+      mSearch(pads == Pads::Decided ? std::make_unique<Search>(bytes, bigEndian) : nullptr)
+{
+}
+
+ChunkWalker::~ChunkWalker() = default;
+
+std::optional<RiffChunk> ChunkWalker::next()
 {
     unsigned char header[8];
-    if (mAt + 8 > mEnd || read(header, sizeof header, mAt) != sizeof header)
+    const uint64_t end = mBytes.size();
+    if (mAt > end || end - mAt < sizeof header || mBytes.read(header, sizeof header, mAt) != sizeof header)
         return std::nullopt;
     RiffChunk chunk{};
     std::memcpy(chunk.id, header, 4);
     chunk.size = size32(header + 4, mBigEndian);
     chunk.at = mAt;
-    const uint64_t after = chunk.body() + chunk.size;
-    chunk.next = after;
+    const uint64_t bodyEnd = chunk.body() + chunk.size;
+    chunk.next = bodyEnd;
     if ((chunk.size & 1) != 0)
     {
-        unsigned char id[4];
-        chunk.next = after + 1;
-        const bool afterPad = after + 1 + 8 <= mEnd && read(id, 4, after + 1) == 4 && isChunkId(id);
-        if (!afterPad && after + 8 <= mEnd && read(id, 4, after) == 4 && isChunkId(id))
-        {
-            chunk.padMissing = true;
-            chunk.next = after;
-        }
+        chunk.next = mSearch == nullptr || bodyEnd > end ? bodyEnd + 1
+                     : bodyEnd == end                    ? end
+                                                         : mSearch->after(bodyEnd);
+        chunk.padMissing = chunk.next == bodyEnd;
     }
     mAt = chunk.next;
     return chunk;
 }
 
-bool chunksFollow(int fd, uint64_t at, uint64_t end, bool bigEndian) noexcept
+bool ChunkWalker::chunksFrom(uint64_t at)
 {
-    ChunkWalker walker(fd, at, end, bigEndian);
-    bool any = false;
-    while (const auto chunk = walker.next())
-    {
-        if (!isChunkId(chunk->id) || chunk->size > end - chunk->at - 8)
-            return false;
-        any = true;
-    }
-    return any || walker.position() >= end;
+    if (mSearch == nullptr)
+        mSearch = std::make_unique<Search>(mBytes, mBigEndian);
+    return at >= mBytes.size() || mSearch->chunksAt(at, mSearch->from(at));
 }
 
 } // namespace corvale::host

@@ -24,6 +24,10 @@
 // every item after it, and its sf_set_chunk rounds a chunk's size up to a
 // multiple of 4. libsndfile writes the header and the audio.
 //
+// A message names a file by the path it was given, as shownPath
+// (ShownPath.h) shows it, so that a name that holds a line break keeps the
+// message on one line: callers pass the path as it is.
+//
 // The parts: WavInfo.h (what a file holds besides its audio), WavFormat.h
 // (sample encodings and a WAV file's limits), RiffChunks.h (the chunk
 // walker), InfoList.h (the INFO list), WavLayout.h (a file's chunks as the

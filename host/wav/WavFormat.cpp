@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include <unistd.h>
@@ -68,6 +69,18 @@ int64_t maxWavFrames(uint64_t otherBytes, uint64_t frameBytes) noexcept
     if (frames * frameBytes == room && room % 2 == 1)
         --frames;
     return static_cast<int64_t>(frames);
+}
+
+ChunkUse chunkUse(const void* id) noexcept
+{
+    const auto is = [id](const char* id4) { return std::memcmp(id, id4, 4) == 0; };
+    if (is("fmt ") || is("fact") || is("data"))
+        return ChunkUse::Header;
+    if (is("PEAK"))
+        return ChunkUse::Peak;
+    if (is("JUNK") || is("PAD "))
+        return ChunkUse::Padding;
+    return ChunkUse::Kept;
 }
 
 void closeFile(SNDFILE*& file) noexcept

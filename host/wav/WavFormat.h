@@ -52,6 +52,16 @@ inline int32_t shiftOf(WavSampleFormat format) noexcept
 // libsndfile's name of a format or encoding ("U-Law", "IMA ADPCM").
 std::string formatName(int format);
 
+// What a render does with a chunk of a WAV file, by its id (four bytes).
+enum class ChunkUse
+{
+    Header,  // fmt , fact, data: libsndfile reads them, and writes them anew
+    Peak,    // PEAK: libsndfile writes it anew (for floats, where the input had one)
+    Padding, // JUNK, PAD : left out
+    Kept,    // any other: read and written back by the reader and writer, byte for byte
+};
+ChunkUse chunkUse(const void* id) noexcept;
+
 // Closes a libsndfile handle, if open, and marks it closed.
 void closeFile(sf_private_tag*& file) noexcept;
 

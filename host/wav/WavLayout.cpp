@@ -1,10 +1,11 @@
 #include "WavLayout.h"
 
 #include "InfoList.h"
-#include "FileIo.h"
 #include "RiffChunks.h"
+#include "ShownPath.h"
 #include "WavFormat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -22,30 +23,33 @@ namespace
 {
 // libsndfile stops reading a file's chunks at one of this size or more.
 constexpr uint64_t kUnknownRunSize = 0xFFFF0000;
-
-// Whether the render writes a chunk of this id anew (the header and audio)
-// or leaves it out (padding) rather than keeping it.
-bool writtenAnew(const RiffChunk& chunk) noexcept
-{
-    return chunk.is("fmt ") || chunk.is("fact") || chunk.is("data") || chunk.is("PEAK") || chunk.is("JUNK") ||
-           chunk.is("PAD ");
-}
 } // namespace
 
-WavLayout scanLayout(int fd, uint64_t fileSize)
+uint64_t WavLayout::viewOf(uint64_t at) const noexcept
+{
+    return at + static_cast<uint64_t>(std::upper_bound(padsLeftOut.begin(), padsLeftOut.end(), at) -
+                                      padsLeftOut.begin());
+}
+
+WavLayout scanLayout(const RiffBytes& file)
 {
     WavLayout layout;
+    const uint64_t fileSize = file.size();
     layout.fileSize = fileSize;
     layout.chunksEnd = fileSize;
     unsigned char header[12]; // "RIFF" or "RIFX", its size and "WAVE"
-    if (readFully(fd, header, sizeof header, 0) != sizeof header || !beginsAsWav(header))
+    if (file.read(header, sizeof header, 0) != sizeof header || !beginsAsWav(header))
         return layout;
     layout.wav = true;
     layout.bigEndian = std::memcmp(header, "RIFX", 4) == 0;
-    ChunkWalker chunks(fd, sizeof header, fileSize, layout.bigEndian);
+    ChunkWalker chunks(file, sizeof header, layout.bigEndian);
     bool runOpen = false; // the last hidden run may take the next chunk in
     while (const auto chunk = chunks.next())
     {
+        if (chunk->is("data") && layout.hasData && !layout.secondData)
+            layout.secondData = chunk;
+        if (chunk->is("fmt ") && layout.hasFormat && !layout.secondFormat)
+            layout.secondFormat = chunk;
         // A data chunk cut short is checked as such (checkDataChunk); what
         // follows the audio is stray bytes from the first chunk that is not
         // whole.
@@ -54,31 +58,33 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
         if (!whole && !(chunk->is("data") && !layout.hasData))
         {
             layout.chunksEnd = chunk->at;
+            if (!layout.hasData)
+                layout.pastTheEnd = chunk;
             break;
         }
+        if (chunk->padMissing && chunk->next < fileSize)
+            layout.padsLeftOut.push_back(chunk->next);
         if (chunk->is("data") && !layout.hasData)
         {
             layout.hasData = true;
             layout.dataAt = chunk->at;
             layout.dataSize = chunk->size;
-            layout.dataToEnd =
-                chunk->size == kUnknownDataSize ||
-                (chunk->size == 0 && !chunksFollow(fd, chunk->body(), fileSize, layout.bigEndian)) ||
-                (isSoxStreamedSize(chunk->size, layout.blockAlign) &&
-                 (chunk->body() + chunk->size > fileSize ||
-                  !chunksFollow(fd, chunk->next, fileSize, layout.bigEndian)));
+            layout.dataToEnd = chunk->size == kUnknownDataSize ||
+                               (chunk->size == 0 && !chunks.chunksFrom(chunk->body())) ||
+                               (isSoxStreamedSize(chunk->size, layout.blockAlign) &&
+                                (chunk->body() + chunk->size > fileSize || !chunks.chunksFrom(chunk->next)));
             if (layout.dataToEnd)
                 break;
         }
         else if (chunk->is("fmt ") && !layout.hasFormat)
         {
             layout.hasFormat = true;
+            layout.formatAt = chunk->at;
             layout.formatAfterData = layout.hasData;
             layout.formatSize = chunk->size;
             // The format tag, channels, rate, bytes a second and bytes of a frame.
             unsigned char fields[14];
-            const size_t got =
-                readFully(fd, fields, std::min<size_t>(chunk->size, sizeof fields), chunk->body());
+            const size_t got = file.read(fields, std::min<size_t>(chunk->size, sizeof fields), chunk->body());
             if (chunk->size >= 8 && got >= 8)
             {
                 layout.formatTag = static_cast<uint16_t>(layout.bigEndian ? fields[0] << 8 | fields[1]
@@ -90,26 +96,23 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
                     layout.bigEndian ? fields[12] << 8 | fields[13] : fields[13] << 8 | fields[12];
         }
         layout.hasPeak = layout.hasPeak || chunk->is("PEAK");
-        if (!writtenAnew(*chunk))
+        const ChunkUse use = chunkUse(chunk->id);
+        if (use == ChunkUse::Kept)
             layout.kept.push_back(*chunk);
-        if (chunk->is("fmt ") || chunk->is("fact") || chunk->is("data"))
+        if (use == ChunkUse::Header)
             runOpen = false;
         else
         {
-            // A run stops after a chunk without its pad byte, which
-            // libsndfile jumps as if it were there, as it would that chunk
-            // alone; and before libsndfile would take its size as unknown.
+            // A run stops before libsndfile would take its size as unknown.
+            // Its size counts the pad bytes put back within it.
             auto* const run = runOpen ? &layout.hidden.back() : nullptr;
-            if (run != nullptr && chunk->next - run->at - 8 < kUnknownRunSize)
-                run->size = static_cast<uint32_t>(chunk->next - run->at - 8);
+            const uint64_t size =
+                run != nullptr ? layout.viewOf(chunk->next) - layout.viewOf(run->at) - 8 : 0;
+            if (run != nullptr && size < kUnknownRunSize)
+                run->size = static_cast<uint32_t>(size);
             else
                 layout.hidden.push_back({chunk->at, chunk->size});
-            runOpen = !chunk->padMissing;
-        }
-        if (chunk->padMissing && !layout.hasData && layout.unpaddedId.empty())
-        {
-            layout.unpaddedId.assign(reinterpret_cast<const char*>(chunk->id), 4);
-            layout.unpaddedSize = chunk->size;
+            runOpen = true;
         }
     }
     if (!layout.dataToEnd && chunks.position() < layout.chunksEnd)
@@ -117,22 +120,23 @@ WavLayout scanLayout(int fd, uint64_t fileSize)
     return layout;
 }
 
-void readKeptChunks(int fd, const WavLayout& layout, const std::string& path, WavInfo& info)
+void readKeptChunks(const RiffBytes& file, const WavLayout& layout, const std::string& path, WavInfo& info)
 {
     uint64_t total = 0;
     for (const RiffChunk& chunk : layout.kept)
         total += 8 + uint64_t{chunk.size} + (chunk.size & 1);
     if (total > kMaxChunkSize)
-        throw std::runtime_error(path + ": too large for a WAV file: its chunks besides the audio hold " +
+        throw std::runtime_error(shownPath(path) +
+                                 ": too large for a WAV file: its chunks besides the audio hold " +
                                  std::to_string(total) + " bytes, more than the " +
                                  std::to_string(kMaxChunkSize) + " bytes a WAV file can hold");
     for (const RiffChunk& chunk : layout.kept)
     {
         std::string body(chunk.size, '\0');
         int error = 0;
-        if (readFully(fd, body.data(), body.size(), chunk.body(), &error) != body.size())
-            throw std::runtime_error(
-                path + ": read error: " + (error != 0 ? std::strerror(error) : "the file ends early"));
+        if (file.read(body.data(), body.size(), chunk.body(), &error) != body.size())
+            throw std::runtime_error(shownPath(path) + ": read error: " +
+                                     (error != 0 ? std::strerror(error) : "the file ends early"));
         const bool afterAudio = layout.hasData && chunk.at > layout.dataAt;
         if (chunk.is("LIST") && readInfoItems(body, layout.bigEndian, info.infoItems))
             continue;
@@ -149,13 +153,31 @@ std::string unreadableReason(const WavLayout& layout)
         return {};
     if (layout.formatAfterData)
         return "its fmt chunk comes after its data chunk (a WAV file gives its format before its audio)";
-    if (!layout.unpaddedId.empty())
-        return "its " + chunkIdText(layout.unpaddedId) + " chunk of " + std::to_string(layout.unpaddedSize) +
-               " bytes has no pad byte after it (a chunk of odd size is followed by one), so the chunks "
-               "after it are out of place";
     if (layout.hasFormat && layout.sampleRate == 0u)
         return "its fmt chunk gives a sample rate of 0 Hz";
     return {};
+}
+
+void checkChunks(const WavLayout& layout, const std::string& path)
+{
+    const auto idOf = [](const RiffChunk& chunk)
+    { return chunkIdText(std::string(reinterpret_cast<const char*>(chunk.id), 4)); };
+    if (layout.secondData)
+        throw std::runtime_error(
+            shownPath(path) + ": two 'data' chunks, at byte " + std::to_string(layout.dataAt) +
+            " and at byte " + std::to_string(layout.secondData->at) +
+            ": a WAV file holds its audio in one, and programs differ on which they read");
+    if (layout.secondFormat)
+        throw std::runtime_error(shownPath(path) + ": two 'fmt ' chunks, at byte " +
+                                 std::to_string(layout.formatAt) + " and at byte " +
+                                 std::to_string(layout.secondFormat->at) +
+                                 ": a WAV file gives its format in one");
+    if (layout.pastTheEnd)
+        throw std::runtime_error(shownPath(path) + ": its " + idOf(*layout.pastTheEnd) + " chunk at byte " +
+                                 std::to_string(layout.pastTheEnd->at) + " claims " +
+                                 std::to_string(layout.pastTheEnd->size) + " bytes, the file holds " +
+                                 std::to_string(layout.fileSize - layout.pastTheEnd->body()) +
+                                 ": it runs past the end of the file before any audio");
 }
 
 void checkDataChunk(const WavLayout& layout, const std::string& path)
@@ -164,11 +186,11 @@ void checkDataChunk(const WavLayout& layout, const std::string& path)
         return;
     const uint64_t held = layout.fileSize - layout.dataAt - 8;
     if (layout.audioBytes() > held)
-        throw std::runtime_error(path + ": truncated WAV file: its data chunk claims " +
+        throw std::runtime_error(shownPath(path) + ": truncated WAV file: its data chunk claims " +
                                  std::to_string(layout.dataSize) + " bytes, the file holds " +
                                  std::to_string(held));
     if (layout.audioBytes() > kMaxChunkSize)
-        throw std::runtime_error(path + ": too large for a WAV file: its data chunk " +
+        throw std::runtime_error(shownPath(path) + ": too large for a WAV file: its data chunk " +
                                  (layout.dataSize == 0 ? "left at size 0" : "of unknown size") + " runs " +
                                  std::to_string(held) + " bytes to the end of the file, more than the " +
                                  std::to_string(kMaxChunkSize) + " bytes a data chunk can hold");

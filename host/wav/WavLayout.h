@@ -24,26 +24,37 @@ struct WavLayout
     uint32_t dataSize = 0;  // as the chunk says
     bool dataToEnd = false; // its audio reaches to the end of the file
     bool hasFormat = false;
+    uint64_t formatAt = 0; // the fmt chunk's header
     bool formatAfterData = false;
     uint32_t formatSize = 0;
     uint16_t formatTag = 0;             // as the fmt chunk says (0xFFFE: extensible)
     std::optional<uint32_t> sampleRate; // as the fmt chunk says
     uint32_t blockAlign = 0;            // the bytes of a frame, as the fmt chunk says
     bool hasPeak = false;
-    std::string unpaddedId; // of the first chunk before the data without its pad byte
-    uint32_t unpaddedSize = 0;
-    // The chunks a render keeps (all but fmt , fact, data, PEAK, JUNK and
-    // PAD ), INFO lists included, in their order.
+    // A second data chunk or fmt chunk (the first that comes after the one
+    // found), whole or not.
+    std::optional<RiffChunk> secondData, secondFormat;
+    // The chunk before any data chunk whose body runs past the end of the
+    // file (where the walk stopped).
+    std::optional<RiffChunk> pastTheEnd;
+    // Where the file leaves out a pad byte (the chunk after one of odd size
+    // begins right after its body), before its end, in ascending order:
+    // libsndfile reads the file with a zero byte in each of those places.
+    std::vector<uint64_t> padsLeftOut;
+    // The chunks a render keeps (ChunkUse::Kept), INFO lists included, in
+    // their order.
     std::vector<RiffChunk> kept;
-    // The chunks libsndfile need not read (all but fmt , fact and data), in
+    // The chunks libsndfile need not read (all but ChunkUse::Header), in
     // runs of chunks that follow one another, each shown to libsndfile as
     // one chunk: libsndfile keeps the chunks it skips in a header buffer of
     // bounded size when they are small, and refuses a file with many of
     // them. In ascending order.
     struct HiddenRun
     {
-        uint64_t at;   // the first chunk's header
-        uint32_t size; // the run's bytes after that header: from its body to the next chunk
+        uint64_t at; // the first chunk's header
+        // The run's bytes after that header as libsndfile reads them (see
+        // viewOf): from its body to the next chunk.
+        uint32_t size;
     };
     std::vector<HiddenRun> hidden;
     // Where what follows the data chunk stops being whole chunks, each with
@@ -54,18 +65,25 @@ struct WavLayout
     // The bytes of audio the data chunk holds: as its size says, or, when
     // the audio reaches to the end of the file, to there.
     uint64_t audioBytes() const noexcept { return dataToEnd ? fileSize - dataAt - 8 : uint64_t{dataSize}; }
+
+    // Where a byte of the file stands in the file as libsndfile reads it,
+    // with the pad bytes left out before it (and at it) put back.
+    uint64_t viewOf(uint64_t at) const noexcept;
+    // The bytes of the file as libsndfile reads it.
+    uint64_t viewSize() const noexcept { return fileSize + padsLeftOut.size(); }
 };
 
 // The data chunk's size sox leaves in a WAV file it streams: 0x7FFFF000,
 // cut down to whole frames of `blockAlign` bytes (0x7FFFEFFC for 6).
 bool isSoxStreamedSize(uint32_t size, uint32_t blockAlign) noexcept;
 
-// Walks a regular file's chunks. A data chunk's size that says "unknown"
-// (0xFFFFFFFF), or 0 when audio rather than chunks follows it, makes its
-// audio reach to the end of the file; so does sox's size of a stream (see
-// isSoxStreamedSize) when the file holds less than it or audio rather than
-// chunks follows it.
-WavLayout scanLayout(int fd, uint64_t fileSize);
+// Walks a regular file's chunks, each pad byte its writer left out found
+// from the whole file (see ChunkWalker::Pads::Decided). A data chunk's size
+// that says "unknown" (0xFFFFFFFF), or 0 when audio rather than chunks
+// follows it (see ChunkWalker::chunksFrom), makes its audio reach to the end
+// of the file; so does sox's size of a stream (see isSoxStreamedSize) when
+// the file holds less than it or audio rather than chunks follows it.
+WavLayout scanLayout(const RiffBytes& file);
 
 // Reads the chunks the layout keeps into the info, the INFO lists' items
 // into its INFO items (an INFO list that is not made of whole items as a
@@ -73,7 +91,14 @@ WavLayout scanLayout(int fd, uint64_t fileSize);
 // PEAK chunk. Throws
 // std::runtime_error, naming the file by `path`, when they hold more than a
 // WAV file can, or on a read error.
-void readKeptChunks(int fd, const WavLayout& layout, const std::string& path, WavInfo& info);
+void readKeptChunks(const RiffBytes& file, const WavLayout& layout, const std::string& path, WavInfo& info);
+
+// Refuses, with std::runtime_error naming the file by `path`, a file whose
+// chunks leave no one reading of it: two data chunks (programs differ on
+// which they read), two fmt chunks, or a chunk before any audio whose body
+// runs past the end of the file. The message names the chunk, where it
+// stands and what is wrong with it.
+void checkChunks(const WavLayout& layout, const std::string& path);
 
 // Why libsndfile could not read a file whose chunks are as found, or
 // nothing when they do not say.

@@ -1,6 +1,7 @@
 #include "WavReader.h"
 
 #include "RiffChunks.h"
+#include "ShownPath.h"
 #include "SpooledStream.h"
 #include "WavFormat.h"
 #include "WavLayout.h"
@@ -25,14 +26,15 @@ namespace corvale::host
 
 namespace
 {
-// The fields libsndfile reads otherwise than the file holds them, in
+// The fields libsndfile reads otherwise than the file holds them, where
+// they stand in the file as it reads it (see WavLayout::viewOf), in
 // ascending order.
 std::vector<WavSource::Field> replacedFields(const WavLayout& layout)
 {
     std::vector<WavSource::Field> fields;
-    const auto replace = [&fields](uint64_t at, const std::string& bytes)
+    const auto replace = [&](uint64_t at, const std::string& bytes)
     {
-        fields.push_back({at, {}});
+        fields.push_back({layout.viewOf(at), {}});
         std::memcpy(fields.back().bytes.data(), bytes.data(), fields.back().bytes.size());
     };
     // libsndfile reads a data chunk of unknown size to the end of the file;
@@ -56,12 +58,13 @@ std::vector<WavSource::Field> replacedFields(const WavLayout& layout)
 }
 } // namespace
 
-WavReader::WavReader(const std::string& path) : mPath(path)
+WavReader::WavReader(const std::string& path) : mPath(shownPath(path))
 {
+    const bool standardInput = path == "-";
     int fd =
-        path == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw std::runtime_error(path + ": " + std::strerror(errno));
+        throw std::runtime_error(mPath + ": " + std::strerror(errno));
     struct stat status
     {
     };
@@ -69,32 +72,40 @@ WavReader::WavReader(const std::string& path) : mPath(path)
     {
         const int error = errno;
         ::close(fd);
-        throw std::runtime_error(path + ": " + std::strerror(error));
+        throw std::runtime_error(mPath + ": " + std::strerror(error));
     }
     if (S_ISDIR(status.st_mode))
     {
         ::close(fd);
-        throw std::runtime_error(path + ": a directory, not a WAV file");
+        throw std::runtime_error(mPath + ": a directory, not a WAV file");
     }
+    // Standard input is read from where it stands, as a stream is.
+    uint64_t start = 0;
+    if (standardInput && S_ISREG(status.st_mode))
+        start = static_cast<uint64_t>(std::max<off_t>(lseek(fd, 0, SEEK_CUR), 0));
     if (!S_ISREG(status.st_mode))
     {
-        fd = spooled(fd, path);
+        fd = spooled(fd, mPath); // which names it in messages as given: as shown
         if (fstat(fd, &status) != 0)
         {
             const int error = errno;
             ::close(fd);
-            throw std::runtime_error(path + ": " + std::strerror(error));
+            throw std::runtime_error(mPath + ": " + std::strerror(error));
         }
     }
-    mSource = std::make_unique<WavSource>(fd, status.st_size);
-    const WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
+    const uint64_t size = std::max<uint64_t>(static_cast<uint64_t>(status.st_size), start) - start;
+    mSource = std::make_unique<WavSource>(fd, start, size);
+    const RiffBytes file(fd, start, size);
+    const WavLayout layout = scanLayout(file);
+    checkChunks(layout, path);
+    mSource->putBackPads(layout.padsLeftOut);
     mSource->replaced = replacedFields(layout);
     SF_INFO info{};
     mFile = sf_open_virtual(&mSource->io, SFM_READ, &info, mSource->user());
     if (mFile == nullptr)
     {
         const std::string reason = unreadableReason(layout);
-        throw std::runtime_error(path + ": " +
+        throw std::runtime_error(mPath + ": " +
                                  (reason.empty()
                                       ? "not a readable WAV file (" + std::string(sf_strerror(nullptr)) + ")"
                                       : reason));
@@ -103,20 +114,20 @@ WavReader::WavReader(const std::string& path) : mPath(path)
     {
         const int major = info.format & SF_FORMAT_TYPEMASK;
         if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX)
-            throw std::runtime_error(path + ": not a WAV file");
+            throw std::runtime_error(mPath + ": not a WAV file");
         const int subtype = info.format & SF_FORMAT_SUBMASK;
         const Encoding* encoding = encodingOfSubtype(subtype);
         if (encoding == nullptr)
             throw std::runtime_error(
-                path + ": " + formatName(subtype) +
+                mPath + ": " + formatName(subtype) +
                 " is not supported (8-, 16-, 24- or 32-bit PCM, or 32- or 64-bit float)");
         if (info.channels < 1 || info.channels > kMaxWavChannels)
-            throw std::runtime_error(path + ": " + std::to_string(info.channels) +
+            throw std::runtime_error(mPath + ": " + std::to_string(info.channels) +
                                      " channels; only mono and stereo are supported");
         mInfo.bigEndian = (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
         if (layout.wav && mInfo.bigEndian != layout.bigEndian)
-            throw std::runtime_error(path + ": not a readable WAV file (libsndfile reads its samples in the "
-                                            "wrong byte order)");
+            throw std::runtime_error(mPath + ": not a readable WAV file (libsndfile reads its samples in the "
+                                             "wrong byte order)");
         checkDataChunk(layout, path);
         if (layout.hasData)
         {
@@ -135,7 +146,7 @@ WavReader::WavReader(const std::string& path) : mPath(path)
                 std::find(map.begin(), map.end(), SF_CHANNEL_MAP_INVALID) == map.end())
                 mInfo.channelMap.assign(map.begin(), map.end());
         }
-        readKeptChunks(mSource->fd, layout, path, mInfo);
+        readKeptChunks(file, layout, path, mInfo);
         mStrayBytes = layout.chunksEnd < layout.fileSize ? layout.fileSize - layout.chunksEnd : 0;
     }
     catch (...)

@@ -19,19 +19,24 @@ class WavReader
 public:
     // Throws std::runtime_error with a one-line reason, naming the file, when
     // it is missing, a directory, not a WAV file, cut short, compressed, has
-    // other than one or two channels, or when libsndfile cannot read it (the
-    // reason names a sample rate of 0, a format chunk after the audio, or a
-    // chunk of odd size without its pad byte). A data chunk whose size says
-    // "unknown" (0xFFFFFFFF, as streaming writers leave it) reaches to the
-    // end of the file, and so do one left at size 0 by a recording that
-    // stopped early and one at the size sox leaves in a stream (0x7FFFF000,
-    // see isSoxStreamedSize) when what follows it is not a chunk, and the
-    // latter also when the file holds less; one that would reach further
-    // than a data chunk can hold is refused. The path "-" reads standard
-    // input. A stream (a pipe) is first copied whole into a temporary file
-    // (see spooled) and then read as a regular file is. The info holds the
-    // file's INFO items and other chunks besides the header and audio, byte
-    // for byte; it is refused when they hold more than a WAV file can.
+    // other than one or two channels, when its chunks leave no one reading
+    // of it (see checkChunks: two data chunks, two fmt chunks, a chunk before
+    // the audio that runs past the end), or when libsndfile cannot read it
+    // (the reason names a sample rate of 0 or a format chunk after the
+    // audio). A pad byte its writer left out is found from the chunks that
+    // follow (see ChunkWalker::Pads::Decided), and libsndfile reads the file
+    // with a zero byte in its place. A data chunk whose size says "unknown"
+    // (0xFFFFFFFF, as streaming writers leave it) reaches to the end of the
+    // file, and so do one left at size 0 by a recording that stopped early
+    // and one at the size sox leaves in a stream (0x7FFFF000, see
+    // isSoxStreamedSize) when what follows it is not chunks, and the latter
+    // also when the file holds less; one that would reach further than a
+    // data chunk can hold is refused. The path "-" reads standard input,
+    // a file from where it stands. A stream (a pipe) is first copied whole
+    // into a temporary file (see spooled) and then read as a regular file
+    // is. The info holds the file's INFO items and other chunks besides the
+    // header and audio, byte for byte; it is refused when they hold more
+    // than a WAV file can.
     explicit WavReader(const std::string& path);
     ~WavReader();
     WavReader(const WavReader&) = delete;
@@ -59,7 +64,7 @@ public:
     uint64_t strayBytes() const noexcept { return mStrayBytes; }
 
 private:
-    std::string mPath;
+    std::string mPath;                  // as messages show it
     std::unique_ptr<WavSource> mSource; // what libsndfile reads a regular file through
     sf_private_tag* mFile = nullptr;
     WavInfo mInfo;

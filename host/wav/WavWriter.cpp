@@ -3,6 +3,7 @@
 #include "InfoList.h"
 #include "FileIo.h"
 #include "RiffChunks.h"
+#include "ShownPath.h"
 #include "WavFormat.h"
 #include "WavSink.h"
 
@@ -25,17 +26,19 @@ namespace corvale::host
 
 namespace
 {
-std::runtime_error tooLargeError(const std::string& path, int64_t frames, int64_t maxFrames)
+// `shown` is the file's path as messages show it.
+std::runtime_error tooLargeError(const std::string& shown, int64_t frames, int64_t maxFrames)
 {
-    return std::runtime_error("cannot write " + path + ": " + std::to_string(frames) +
+    return std::runtime_error("cannot write " + shown + ": " + std::to_string(frames) +
                               " frames would take it past the 4 GiB a WAV file can hold (" +
                               std::to_string(maxFrames) + " frames fit)");
 }
 
 // The chunks, as the file holds them, that stood on one side of the audio.
 // Throws for one the writer cannot write: its id not four bytes, one it
-// writes itself, or one larger than a chunk holds.
-std::string chunksOf(const WavInfo& info, bool afterAudio, const std::string& path)
+// writes itself, or one larger than a chunk holds, naming the file as
+// `shown`.
+std::string chunksOf(const WavInfo& info, bool afterAudio, const std::string& shown)
 {
     std::string bytes;
     for (const WavChunk& chunk : info.chunks)
@@ -43,14 +46,13 @@ std::string chunksOf(const WavInfo& info, bool afterAudio, const std::string& pa
         if (chunk.afterAudio != afterAudio)
             continue;
         if (chunk.id.size() != 4)
-            throw std::runtime_error("cannot write " + path + ": its chunk id \"" + chunk.id +
+            throw std::runtime_error("cannot write " + shown + ": its chunk id \"" + chunk.id +
                                      "\" is not four bytes");
-        for (const char* own : {"fmt ", "fact", "data", "PEAK"})
-            if (chunk.id == own)
-                throw std::runtime_error("cannot write " + path + ": it is given a '" + chunk.id +
-                                         "' chunk, which the writer writes itself");
+        if (const ChunkUse use = chunkUse(chunk.id.data()); use == ChunkUse::Header || use == ChunkUse::Peak)
+            throw std::runtime_error("cannot write " + shown + ": it is given a '" + chunk.id +
+                                     "' chunk, which the writer writes itself");
         if (chunk.body.size() > kMaxChunkSize)
-            throw std::runtime_error("cannot write " + path + ": its " + chunkIdText(chunk.id) +
+            throw std::runtime_error("cannot write " + shown + ": its " + chunkIdText(chunk.id) +
                                      " chunk of " + std::to_string(chunk.body.size()) +
                                      " bytes is more than the " + std::to_string(kMaxChunkSize) +
                                      " bytes a WAV chunk can hold");
@@ -76,7 +78,7 @@ std::string largestChunkText(const WavInfo& info, uint64_t infoListBytes)
 } // namespace
 
 WavWriter::WavWriter(int fd, const std::string& path, const WavInfo& info)
-    : mPath(path), mFd(fd), mInfo(info), mShift(shiftOf(info.format))
+    : mPath(shownPath(path)), mFd(fd), mInfo(info), mShift(shiftOf(info.format))
 {
     try
     {
@@ -85,7 +87,7 @@ WavWriter::WavWriter(int fd, const std::string& path, const WavInfo& info)
         if (fileStart < 0)
             throw std::runtime_error("cannot write " + mPath + ": it is not a file that can be positioned");
         mBefore = chunksOf(info, false, mPath);
-        const std::string infoList = infoChunk(info.infoItems, info.bigEndian, mPath);
+        const std::string infoList = infoChunk(info.infoItems, info.bigEndian, path);
         mAfter = infoList + chunksOf(info, true, mPath);
         const std::string largest = largestChunkText(info, infoList.size());
         mSink = std::make_unique<WavSink>(fd, fileStart);
@@ -142,7 +144,8 @@ std::string WavWriter::header(uint64_t& audioAt) const
 {
     const std::string& own = mSink->header;
     std::string bytes = own.substr(0, 12);
-    ChunkWalker walker(own, 12, mInfo.bigEndian);
+    const RiffBytes ownBytes(own);
+    ChunkWalker walker(ownBytes, 12, mInfo.bigEndian, ChunkWalker::Pads::Present);
     while (const auto chunk = walker.next())
     {
         if (chunk->is("data"))
@@ -151,7 +154,7 @@ std::string WavWriter::header(uint64_t& audioAt) const
             return bytes + mBefore + own.substr(static_cast<size_t>(chunk->at), 8);
         }
         // libsndfile pads its header when the PEAK chunk is left out.
-        if (chunk->is("JUNK") || chunk->is("PAD "))
+        if (chunkUse(chunk->id) == ChunkUse::Padding)
             continue;
         std::string each =
             own.substr(static_cast<size_t>(chunk->at), static_cast<size_t>(chunk->next - chunk->at));
@@ -289,7 +292,7 @@ void WavWriter::close()
 void checkWrittenWav(int fd, const std::string& path)
 {
     const auto fail = [&path](const std::string& reason)
-    { return std::runtime_error("cannot write " + path + ": " + reason); };
+    { return std::runtime_error("cannot write " + shownPath(path) + ": " + reason); };
     struct stat status
     {
     };
@@ -303,11 +306,12 @@ void checkWrittenWav(int fd, const std::string& path)
                        ? std::strerror(error)
                        : "it came out " + std::to_string(length) + " bytes long, too short for a WAV file");
     const bool bigEndian = std::memcmp(header, "RIFX", 4) == 0;
-    ChunkWalker chunks(fd, sizeof header, length, bigEndian);
-    uint64_t padsMissing = 0;
-    while (const auto chunk = chunks.next())
-        padsMissing += chunk->padMissing ? 1 : 0;
-    const uint64_t chunksEnd = chunks.position() + padsMissing;
+    const RiffBytes file(fd, 0, length);
+    ChunkWalker chunks(file, sizeof header, bigEndian, ChunkWalker::Pads::Present);
+    while (chunks.next())
+    {
+    }
+    const uint64_t chunksEnd = chunks.position();
     if (chunksEnd != length)
         throw fail("it came out " + std::to_string(length) + " bytes long, where its chunks take " +
                    std::to_string(chunksEnd));

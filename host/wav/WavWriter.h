@@ -63,7 +63,7 @@ private:
     // Writes at `at` in the file; throws on failure.
     void writeAt(const std::string& bytes, uint64_t at);
 
-    std::string mPath;
+    std::string mPath; // as messages show it
     int mFd = -1;
     std::unique_ptr<WavSink> mSink;
     sf_private_tag* mFile = nullptr;

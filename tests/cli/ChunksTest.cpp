@@ -97,12 +97,13 @@ struct ChunkKind
     bool kept; // padding is left out
 };
 
-// libsndfile reads a RIFX cue chunk's count little-endian and loses its place
-// when another chunk follows the cue chunk before the data: it stands last.
+// libsndfile, were it shown a RIFX cue chunk, would read its count
+// little-endian and lose its place when another chunk follows it before the
+// data: one follows it here.
 const ChunkKind kKinds[] = {
-    {"bext", bextBody, true}, {"iXML", ixmlBody, true}, {"LIST", adtlBody, true}, {"smpl", smplBody, true},
-    {"id3 ", id3Body, true},  {"Zq9x", oddBody, true},  {"mine", evenBody, true}, {"JUNK", junkBody, false},
-    {"PAD ", padBody, false}, {"cue ", cueBody, true},
+    {"bext", bextBody, true},  {"iXML", ixmlBody, true}, {"cue ", cueBody, true}, {"LIST", adtlBody, true},
+    {"smpl", smplBody, true},  {"id3 ", id3Body, true},  {"Zq9x", oddBody, true}, {"mine", evenBody, true},
+    {"JUNK", junkBody, false}, {"PAD ", padBody, false},
 };
 
 // PEAK's second field is the time it was written at.
@@ -114,12 +115,14 @@ std::vector<FileChunk> withoutPeakTime(std::vector<FileChunk> chunks)
     return chunks;
 }
 
-// A WAV file of those chunks.
-std::string wavOf(const std::vector<FileChunk>& chunks, bool big)
+// A WAV file of those chunks, with the pad byte after each of odd size, or
+// without, as a writer that forgets it writes them.
+std::string wavOf(const std::vector<FileChunk>& chunks, bool big, bool padded = true)
 {
     std::string bytes = std::string(big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE";
     for (const FileChunk& each : chunks)
-        bytes += chunk(each.id, each.body, big);
+        bytes +=
+            padded ? chunk(each.id, each.body, big) : each.id + fieldOf(each.body.size(), 4, big) + each.body;
     return withRiffSize(bytes);
 }
 
@@ -405,4 +408,184 @@ TEST_F(CommandLine, ChunksMoreThanAWavFileHoldsAreRefused)
                               std::to_string(2 * (size + 8ull)) +
                               " bytes, more than the 4294967295 bytes a WAV file can hold\n");
     EXPECT_EQ(readText(path("out.wav")), "precious");
+}
+
+namespace
+{
+// Chunks of odd size, each followed by one whose id and size, read a byte
+// late (the id's last three bytes and the low byte of a little-endian
+// size), print: a bext of 602 bytes (0x25A) and an INFO list of 38 (0x26).
+std::vector<FileChunk> oddThenBext(bool big)
+{
+    return {{"Zq9x", oddBody(big)}, {"bext", bextBody(big).substr(0, 602)}};
+}
+
+std::vector<FileChunk> infoThenOdd(bool big)
+{
+    return {{"LIST", "INFO" + chunk("INAM", std::string("Take 3 of the session, B.\0", 26), big)},
+            {"Zq9x", oddBody(big)},
+            {"id3 ", id3Body(big)}};
+}
+
+// An id that does not print, a line break and a zero byte in it.
+std::vector<FileChunk> binaryId(bool)
+{
+    return {{std::string("j\n\0\x7F", 4), "abc"}};
+}
+
+std::vector<FileChunk> none(bool)
+{
+    return {};
+}
+} // namespace
+
+// A writer that leaves out the pad byte after a chunk of odd size puts the
+// next chunk one byte early, where read after the pad byte it may still
+// begin with four characters that print. Each chunk comes back, before and
+// after the audio (24-bit mono audio of 301 frames is 903 bytes: the data
+// chunk's own pad byte is left out too), in either byte order, and the
+// output has every pad byte.
+TEST_F(CommandLine, ChunksWhosePadBytesWereLeftOutComeBack)
+{
+    using Chunks = std::vector<FileChunk> (*)(bool big);
+    const struct
+    {
+        const char* what;
+        Chunks before, after;
+    } layouts[] = {
+        {"before the audio", oddThenBext, none},
+        {"after the audio", none, infoThenOdd},
+        {"on both sides", oddThenBext, infoThenOdd},
+        {"before the audio, an id that does not print", binaryId, none},
+    };
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_PCM_24})
+        for (const bool big : {false, true})
+            for (const auto& layout : layouts)
+                for (const bool padded : {true, false})
+                {
+                    const std::string what =
+                        std::string(layout.what) + (big ? ", RIFX" : ", RIFF") +
+                        ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24 ? ", 903 bytes of audio"
+                                                                          : ", 602 bytes of audio") +
+                        (padded ? ", padded" : ", pad bytes left out");
+                    std::vector<FileChunk> chunks;
+                    for (const FileChunk& each :
+                         libsndfileChunks(path("in.wav"), format | (big ? SF_ENDIAN_BIG : 0)))
+                    {
+                        if (each.id == "data")
+                            for (const FileChunk& before : layout.before(big))
+                                chunks.push_back(before);
+                        chunks.push_back(each);
+                    }
+                    for (const FileChunk& after : layout.after(big))
+                        chunks.push_back(after);
+                    writeText(path("in.wav"), wavOf(chunks, big, padded));
+
+                    const Result result =
+                        run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+                    ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+                    EXPECT_EQ(result.err, "") << what;
+                    EXPECT_EQ(walkWav(readText(path("out.wav")), what), chunks) << what;
+                }
+}
+
+// A data chunk left at size 0 is followed by its audio, or by chunks: what
+// begins with whole chunks is chunks (a cut-short last one is left out and
+// said, as after audio), even where a pad byte was left out; what goes on as
+// no chunk after a whole one, or begins with a chunk cut short, is audio.
+TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
+{
+    const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    ASSERT_EQ(header.size(), 2u);
+    const FileChunk info{"LIST", "INFO" + chunk("INAM", std::string("Take 3\0", 7)) +
+                                     chunk("ICMT", std::string("for the record\0", 15))};
+    const std::string ixml = chunk("iXML", ixmlBody(false));
+    const FileChunk info38 = infoThenOdd(false)[0];
+    const struct
+    {
+        const char* what;
+        std::string after;               // the bytes after the data chunk's header
+        std::vector<FileChunk> expected; // after the empty data chunk; none: it is audio
+        uint64_t stray;
+    } cases[] = {
+        {"an INFO list, then an iXML chunk cut short",
+         chunk(info.id, info.body) + ixml.substr(0, 40),
+         {info},
+         40},
+        {"an odd chunk without its pad byte, then an INFO list of 38 bytes",
+         "Zq9x" + fieldOf(5, 4) + "odd!!" + chunk(info38.id, info38.body),
+         {info38, {"Zq9x", "odd!!"}}, // the INFO items come first after the audio
+         0},
+        {"a whole chunk, then silence", chunk("abcd", "wxyz") + std::string(100, '\0'), {}, 0},
+        {"a chunk cut short, with no whole one before it", ixml.substr(0, 40), {}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        std::string bytes = wavOf({header[0]}, false) + "data" + fieldOf(0, 4) + c.after;
+        writeText(path("in.wav"), withRiffSize(bytes));
+        const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+        ASSERT_EQ(result.status, 0) << c.what << ": " << result.err;
+        EXPECT_EQ(result.err, c.stray == 0 ? ""
+                                           : "corvale-host render: the last " + std::to_string(c.stray) +
+                                                 " bytes of " + path("in.wav") +
+                                                 ", after its audio, are no whole chunk and were left out\n")
+            << c.what;
+        std::vector<FileChunk> expected{header[0], {"data", c.expected.empty() ? c.after : ""}};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(walkWav(readText(path("out.wav")), c.what), expected) << c.what;
+    }
+}
+
+// A file that leaves no one reading of it is refused, before anything is
+// written, with a line that names the chunk, where it stands and what is
+// wrong: two data chunks (sox reads the first, libsndfile the last), two
+// fmt chunks, a chunk before the audio that runs past the end of the file.
+// The file's name is shown on one line, whatever it holds.
+TEST_F(CommandLine, AFileWithNoOneReadingIsRefusedNamingTheChunk)
+{
+    const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    ASSERT_EQ(header.size(), 2u);
+    const FileChunk& fmt = header[0]; // at byte 12, of 16 bytes
+    const FileChunk data{"data", std::string(2000, '\x11')};
+    const FileChunk more{"data", std::string(4000, '\x22')};
+    const FileChunk ixml{"iXML", ixmlBody(false)}; // of 82 bytes
+    const std::string twoData = ": a WAV file holds its audio in one, and programs differ on which they read";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"the second data chunk last", wavOf({fmt, data, more}, false),
+         "two 'data' chunks, at byte 36 and at byte 2044" + twoData},
+        {"a chunk between the data chunks", wavOf({fmt, data, ixml, more}, false),
+         "two 'data' chunks, at byte 36 and at byte 2134" + twoData},
+        {"a chunk after the second data chunk", wavOf({fmt, data, more, ixml}, false),
+         "two 'data' chunks, at byte 36 and at byte 2044" + twoData},
+        {"two fmt chunks before the audio", wavOf({fmt, fmt, data}, false),
+         "two 'fmt ' chunks, at byte 12 and at byte 36: a WAV file gives its format in one"},
+        {"a second fmt chunk after the audio", wavOf({fmt, data, ixml, fmt}, false),
+         "two 'fmt ' chunks, at byte 12 and at byte 2134: a WAV file gives its format in one"},
+        {"a bext chunk before the audio that runs past the end",
+         withRiffSize(wavOf({fmt}, false) + "bext" + fieldOf(100000, 4) + std::string(50, 'b') +
+                      chunk(data.id, data.body)),
+         "its 'bext' chunk at byte 36 claims 100000 bytes, the file holds 2058: it runs past the end of the "
+         "file before any audio"},
+    };
+    writeText(path("out.wav"), "precious");
+    for (const auto& c : cases)
+    {
+        writeText(path("in.wav"), c.bytes);
+        const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav")});
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_EQ(result.err, "corvale-host render: " + path("in.wav") + ": " + c.message + "\n") << c.what;
+        EXPECT_EQ(readText(path("out.wav")), "precious") << c.what;
+    }
+
+    const InFolder inTestsFolder(dir);
+    writeText("in\nput.wav", cases[0].bytes);
+    const Result result = run({"render", kPlugin, "in\nput.wav", "out.wav"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "corvale-host render: 'in'$'\\n''put.wav': " + cases[0].message + "\n");
+    EXPECT_EQ(readText("out.wav"), "precious");
 }

@@ -393,10 +393,6 @@ TEST_F(CommandLine, AnUnreadableWavFileSaysWhatIsWrong)
     const std::string riff = "RIFF" + fieldOf(0, 4) + "WAVE";
     writeText(path("rate0.wav"), std::string(bytes).replace(24, 4, fieldOf(0, 4)));
     writeText(path("fmtlast.wav"), withRiffSize(riff + data + fmt));
-    writeText(path("nopad.wav"), withRiffSize(riff + fmt + "junk" + fieldOf(3, 4) + "abc" + data));
-    // An id that does not print, a line break and a zero byte in it.
-    writeText(path("nopad-binary-id.wav"),
-              withRiffSize(riff + fmt + std::string("j\n\0\x7F", 4) + fieldOf(3, 4) + "abc" + data));
     // A data chunk left at size 0 before audio (sparse: it takes no disk)
     // that runs past what a data chunk can hold.
     writeText(path("huge0.wav"), riff + fmt + "data" + fieldOf(0, 4));
@@ -410,12 +406,6 @@ TEST_F(CommandLine, AnUnreadableWavFileSaysWhatIsWrong)
         {"rate0.wav", "its fmt chunk gives a sample rate of 0 Hz"},
         {"fmtlast.wav",
          "its fmt chunk comes after its data chunk (a WAV file gives its format before its audio)"},
-        {"nopad.wav",
-         "its 'junk' chunk of 3 bytes has no pad byte after it (a chunk of odd size is followed by "
-         "one), so the chunks after it are out of place"},
-        {"nopad-binary-id.wav",
-         "its 0x6A0A007F chunk of 3 bytes has no pad byte after it (a chunk of odd size is followed by "
-         "one), so the chunks after it are out of place"},
         {"huge0.wav",
          "too large for a WAV file: its data chunk left at size 0 runs 4294967296 bytes to the end "
          "of the file, more than the 4294967295 bytes a data chunk can hold"},
@@ -677,7 +667,9 @@ TEST_F(CommandLineOnDisplay, BadInputIsOneLineAndLeavesTheOutputAsItWas)
         {{"render", kPlugin, path("cutriff.wav"), out},
          1,
          "cutriff.wav: truncated WAV file: its data chunk claims 6000 bytes, the file holds 5000"},
-        {{"render", kPlugin, path("header.wav"), out}, 1, "header.wav: not a readable WAV file"},
+        {{"render", kPlugin, path("header.wav"), out},
+         1,
+         "header.wav: its 'fmt ' chunk at byte 12 claims 16 bytes"},
         {{"render", kPlugin, path("empty.wav"), out}, 1, "empty.wav: not a readable WAV file"},
         {{"render", kPlugin, path("cutx.wav"), out},
          1,

@@ -376,6 +376,48 @@ TEST_F(StreamedInput, DashIsStandardInputAndNoOutput)
     }
 }
 
+// "-" reads standard input from where it stands, as sox, ffmpeg and cat
+// do: of two WAV files one after the other in a file, the second when the
+// first has been read (`(dd bs=N count=1 of=/dev/null; corvale-host render
+// PLUGIN - out.wav) < two.wav`), with its chunks; also where the second's
+// writer left out a pad byte before its audio.
+TEST_F(StreamedInput, DashReadsStandardInputFromWhereItStands)
+{
+    writeAudio(path("first.wav"), noise(1, 1000, 8), kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    RawWav second;
+    second.info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    second.info.channels = 2;
+    second.info.samplerate = kRate;
+    second.samples = rawNoise(second.info.format, 2 * 1500, 9);
+    writeRaw(path("second.wav"), second);
+    const std::string first = readText(path("first.wav")), audio = readText(path("second.wav"));
+    const size_t data = dataChunkAt(audio);
+    const std::string odd = "Zq9x" + fieldOf(5, 4) + "odd!!";
+    const std::string ixml = chunk("iXML", "<BWFXML/>");
+    for (const bool padded : {true, false})
+    {
+        const std::string what = padded ? "padded" : "a pad byte left out";
+        const std::string bytes = withRiffSize(
+            audio.substr(0, data) + odd + (padded ? std::string(1, '\0') : "") + audio.substr(data) + ixml);
+        writeText(path("two.wav"), first + bytes);
+        const int in = ::open(path("two.wav").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(in, 0) << what;
+        ASSERT_EQ(lseek(in, static_cast<off_t>(first.size()), SEEK_SET), static_cast<off_t>(first.size()))
+            << what;
+        Inherited inherited;
+        inherited.standardInput = in;
+        const Result result = run({"render", kPlugin, "-", path("out.wav"), "--bypass"}, inherited);
+        ::close(in);
+        ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+        EXPECT_EQ(result.err, "") << what;
+        EXPECT_EQ(readRaw(path("out.wav")).samples, second.samples) << what;
+        const std::vector<FileChunk> chunks = walkWav(readText(path("out.wav")), what);
+        ASSERT_EQ(chunks.size(), 4u) << what;
+        EXPECT_EQ(chunks[1], (FileChunk{"Zq9x", "odd!!"})) << what;
+        EXPECT_EQ(chunks[3], (FileChunk{"iXML", "<BWFXML/>"})) << what;
+    }
+}
+
 class UnnamedFiles : public CommandLine
 {
 protected:

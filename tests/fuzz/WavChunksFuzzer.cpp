@@ -11,7 +11,14 @@
 //   the render does not write anew kept, on its side of the data chunk, up
 //   to the first one after the data whose id is not printable (from where
 //   the rest are stray bytes, or audio after a data chunk of size 0), and
-//   each INFO list that is made of whole items read as those items;
+//   each INFO list that is made of whole items read as those items; with
+//   two data chunks or two fmt chunks among those, it is refused, and with
+//   no two of either in the file, not;
+// - such a file whose chunks' ids all print, with its pad bytes left out
+//   as a writer that forgets them writes it, has every chunk it holds read
+//   as from the whole file, wherever the chunk after each chunk of odd size,
+//   read a byte late (after the pad byte), is no whole chunk (where it is,
+//   the file can be read either way, and the pad byte is taken);
 // - what the reader accepts, it reads without error and the writer writes
 //   without refusing (its only documented refusals are of more than a WAV
 //   file holds, which an input of at most -max_len bytes cannot hold);
@@ -194,8 +201,9 @@ std::string contents(int fd)
 // The walker over the file and over its bytes in memory finds the same.
 void checkWalkers(int fd, const std::string& bytes, bool big)
 {
-    ChunkWalker inFile(fd, 12, bytes.size(), big);
-    ChunkWalker inMemory(bytes, 12, big);
+    const RiffBytes file(fd, 0, bytes.size()), memory(bytes);
+    ChunkWalker inFile(file, 12, big);
+    ChunkWalker inMemory(memory, 12, big);
     for (;;)
     {
         const auto a = inFile.next();
@@ -210,12 +218,28 @@ void checkWalkers(int fd, const std::string& bytes, bool big)
     require(inFile.position() == inMemory.position(), "the walkers end at the same place");
 }
 
+// What `check` throws as std::runtime_error, or nothing.
+template <typename Check>
+std::optional<std::string> refusalOf(Check check)
+{
+    try
+    {
+        check();
+    }
+    catch (const std::runtime_error& error)
+    {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
 // What a strictly whole file holds as the reader is to find it.
 struct Expected
 {
     std::vector<Chunk> kept;
     uint64_t chunksEnd = 0;
     bool dataToEnd = false;
+    int data = 0, formats = 0; // of the chunks the reader walks
 };
 
 Expected expectedOf(const std::vector<Chunk>& chunks, size_t fileSize)
@@ -231,6 +255,8 @@ Expected expectedOf(const std::vector<Chunk>& chunks, size_t fileSize)
             expected.chunksEnd = chunk.at;
             break;
         }
+        expected.data += chunk.id == "data" ? 1 : 0;
+        expected.formats += chunk.id == "fmt " ? 1 : 0;
         if (chunk.id == "data" && !afterData)
         {
             afterData = true;
@@ -249,10 +275,20 @@ Expected expectedOf(const std::vector<Chunk>& chunks, size_t fileSize)
     return expected;
 }
 
-// The layout of a strictly whole file as found.
-void checkStrictLayout(const std::vector<Chunk>& chunks, const WavLayout& layout, size_t fileSize)
+// The layout of a strictly whole file as found; false, not compared, where
+// it has two data chunks: what follows an empty first one may then be read
+// as chunks up to the second (whose audio reaches to the end), and the file
+// refused, rather than as audio.
+bool checkStrictLayout(const std::vector<Chunk>& chunks, const WavLayout& layout, size_t fileSize)
 {
     const Expected expected = expectedOf(chunks, fileSize);
+    const bool refused = refusalOf([&] { checkChunks(layout, "input"); }).has_value();
+    const bool twoOfOne = expected.data > 1 || expected.formats > 1;
+    require(!twoOfOne || refused, "a whole file with two data or two fmt chunks is refused");
+    if (std::count_if(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.id == "data"; }) > 1)
+        return false;
+    require(twoOfOne || !refused,
+            "a whole file with one data chunk and no two fmt chunks where it is read is not refused");
     require(layout.kept.size() == expected.kept.size(), "a whole file's kept chunks are all found");
     for (size_t i = 0; i < expected.kept.size(); ++i)
     {
@@ -264,31 +300,32 @@ void checkStrictLayout(const std::vector<Chunk>& chunks, const WavLayout& layout
     }
     require(layout.dataToEnd == expected.dataToEnd, "a whole file's data chunk reaches as far as it says");
     require(layout.chunksEnd == expected.chunksEnd, "a whole file's chunks end where its printable ids do");
-    require(layout.unpaddedId.empty(), "a whole file has no chunk without its pad byte");
+    require(layout.padsLeftOut.empty(), "a whole file has no chunk without its pad byte");
     const auto data =
         std::find_if(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.id == "data"; });
     require(layout.hasData == (data != chunks.end()) && (!layout.hasData || layout.dataAt == data->at),
             "a whole file's data chunk is found");
+    return true;
 }
 
-// What the reader says of a file libsndfile may not read, and its check of
-// the data chunk: a line of printable characters (bytes of the file's that
-// do not print are given in hexadecimal); of a file of a few kilobytes,
-// never that it is too large; of a strictly whole file, nothing about its
-// pad bytes or a data chunk cut short.
+// What the reader says of a file libsndfile may not read, its refusal of
+// chunks that leave no one reading, and its check of the data chunk: a line
+// of printable characters (bytes of the file's that do not print are given
+// in hexadecimal); of a file of a few kilobytes, never that it is too large;
+// of a strictly whole file, nothing about a chunk or a data chunk cut short.
 void checkRefusals(const WavLayout& layout, bool whole)
 {
     const std::string reason = unreadableReason(layout);
     require(printable(reason), "a reason is a line of printable characters");
-    require(!whole || reason.find("pad byte") == std::string::npos, "a whole file has its pad bytes");
-    try
+    if (const auto message = refusalOf([&] { checkChunks(layout, "input"); }))
     {
-        checkDataChunk(layout, "input");
+        require(message->rfind("input: ", 0) == 0 && printable(*message),
+                "a refusal is a line that names the file");
+        require(!whole || message->rfind("input: two ", 0) == 0, "a whole file's chunks end within it");
     }
-    catch (const std::runtime_error& error)
+    if (const auto message = refusalOf([&] { checkDataChunk(layout, "input"); }))
     {
-        const std::string message = error.what();
-        require(message.rfind("input: truncated WAV file: ", 0) == 0 && printable(message),
+        require(message->rfind("input: truncated WAV file: ", 0) == 0 && printable(*message),
                 "a data chunk of a file of a few kilobytes is refused only as cut short");
         require(!whole, "a whole file's data chunk is not cut short");
     }
@@ -370,10 +407,11 @@ struct ReadBack
 // A file's layout and kept chunks, as the reader finds them.
 ReadBack readFile(int fd, uint64_t size)
 {
-    ReadBack read{scanLayout(fd, size), {}};
+    const RiffBytes file(fd, 0, size);
+    ReadBack read{scanLayout(file), {}};
     try
     {
-        readKeptChunks(fd, read.layout, "file", read.info);
+        readKeptChunks(file, read.layout, "file", read.info);
     }
     catch (const std::runtime_error&)
     {
@@ -382,6 +420,51 @@ ReadBack readFile(int fd, uint64_t size)
         require(false, "the kept chunks of a file of a few kilobytes read");
     }
     return read;
+}
+
+// Whether the bytes at `at` read as a whole chunk (as ChunkWalker takes
+// them: an id that prints, its body within the bytes, or a data chunk).
+bool wholeChunkAt(const std::string& bytes, uint64_t at, bool big)
+{
+    if (at > bytes.size() || bytes.size() - at < 8 || !printable(bytes.substr(at, 4)))
+        return false;
+    return bytes.compare(at, 4, "data") == 0 || field32(bytes, at + 4, big) <= bytes.size() - at - 8;
+}
+
+// A strictly whole file whose ids all print, written again without its pad
+// bytes, reads as the whole file did where it can be read only so: where
+// the chunk after each chunk of odd size, read after the pad byte, would be
+// no whole chunk.
+void checkPadsLeftOut(const std::vector<Chunk>& chunks, const ReadBack& whole, const std::string& bytes,
+                      bool big)
+{
+    const bool anyOdd =
+        std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.body.size() % 2 == 1; });
+    if (!anyOdd || !std::all_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return printable(c.id); }))
+        return;
+    std::string unpadded = bytes.substr(0, 12);
+    std::vector<uint64_t> lateReads; // where the chunk after an odd one would be read after the pad byte
+    for (const Chunk& chunk : chunks)
+    {
+        unpadded += bytes.substr(chunk.at, 8) + chunk.body;
+        if (chunk.body.size() % 2 == 1)
+            lateReads.push_back(unpadded.size() + 1);
+    }
+    std::string size;
+    appendSize32(size, unpadded.size() - 8, big);
+    unpadded.replace(4, 4, size);
+    if (std::any_of(lateReads.begin(), lateReads.end(),
+                    [&](uint64_t at) { return wholeChunkAt(unpadded, at, big); }))
+        return;
+    const int fd = memoryFile(unpadded);
+    const ReadBack read = readFile(fd, unpadded.size());
+    ::close(fd);
+    require(read.layout.hasData == whole.layout.hasData && read.layout.dataSize == whole.layout.dataSize &&
+                read.layout.dataToEnd == whole.layout.dataToEnd,
+            "a file whose pad bytes were left out has its data chunk found");
+    require(sameChunks(read.info.chunks, whole.info.chunks) &&
+                sameItems(read.info.infoItems, whole.info.infoItems),
+            "every whole chunk of a file whose pad bytes were left out comes back");
 }
 
 // The writer's output: whole, its header chunks, then the chunks and list.
@@ -472,7 +555,7 @@ void checkRoundTrip(const std::string& bytes, const WavLayout& layout, WavInfo i
     const WavLayout& layout2 = again.layout;
     require(layout2.wav && layout2.bigEndian == info.bigEndian && layout2.hasData && !layout2.dataToEnd &&
                 layout2.dataSize == dataBytes && layout2.chunksEnd == written.size() &&
-                !layout2.formatAfterData && layout2.unpaddedId.empty() && unreadableReason(layout2).empty(),
+                !layout2.formatAfterData && layout2.padsLeftOut.empty() && unreadableReason(layout2).empty(),
             "the output's layout is regular");
     try
     {
@@ -636,6 +719,33 @@ struct Fuzzer
         appendSize32(unpadded, 1000, false);
         unpadded += "INFOINAM";
         save("unpadded-and-stray", unpadded);
+        // Chunks of odd size followed by ones whose id and size, read a byte
+        // late, print (a bext of 602 bytes, an INFO list of 38), the data
+        // chunk's audio of odd size among them: whole, and as a writer that
+        // leaves out the pad bytes writes them.
+        std::string info38 = "INFO";
+        appendChunk(info38, "INAM", std::string("Take 3 of the session, B.\0", 26), false);
+        const std::vector<std::pair<std::string, std::string>> odd = {
+            {"fmt ", fmtBody(1, 24, false)},  {"Zq9x", "odd!!"}, {"bext", std::string(602, 'b')},
+            {"data", std::string(9, '\x77')}, {"LIST", info38},  {"Zq9x", "odd!!"}};
+        save("odd-chunks-printable-sizes", wav(odd, false));
+        std::string padsLeftOut = "RIFF....WAVE";
+        for (const auto& [id, body] : odd)
+        {
+            padsLeftOut += id;
+            appendSize32(padsLeftOut, body.size(), false);
+            padsLeftOut += body;
+        }
+        std::string riff;
+        appendSize32(riff, padsLeftOut.size() - 8, false);
+        save("pads-left-out", padsLeftOut.replace(4, 4, riff));
+        // An empty data chunk followed by chunks, the last cut short; two
+        // data chunks.
+        std::string cutShort = "iXML";
+        appendSize32(cutShort, 100, false);
+        save("data-size-0-chunks-cut-short",
+             withData(0, "LIST" + std::string("\x26\0\0\0", 4) + info38 + cutShort + "<BWFXML>"));
+        save("two-data", wav({{"fmt ", pcm}, {"data", audio}, {"iXML", "<x/>"}, {"data", audio}}, false));
     }
 
     void run(const uint8_t* data, size_t size) const
@@ -660,10 +770,10 @@ struct Fuzzer
             return;
         }
         checkRefusals(read.layout, strict.has_value());
-        if (strict)
+        if (strict && checkStrictLayout(*strict, read.layout, bytes.size()))
         {
-            checkStrictLayout(*strict, read.layout, bytes.size());
             checkStrictInfo(*strict, read.layout, read.info, bytes.size());
+            checkPadsLeftOut(*strict, read, bytes, big);
         }
         checkRoundTrip(bytes, read.layout, read.info);
     }

@@ -116,8 +116,9 @@ TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
         {
         };
         fstat(fd, &status);
-        const WavLayout layout = scanLayout(fd, static_cast<uint64_t>(status.st_size));
-        readKeptChunks(fd, layout, "memory", info);
+        const RiffBytes file(fd, 0, static_cast<uint64_t>(status.st_size));
+        const WavLayout layout = scanLayout(file);
+        readKeptChunks(file, layout, "memory", info);
     };
     for (const bool big : {false, true})
     {
@@ -217,4 +218,89 @@ TEST(WavFile, AWrittenFileIsWholeOnlyWhenItsChunksFillIt)
         }
         close(fd);
     }
+}
+
+namespace
+{
+// A RIFF WAVE file's bytes: its header, then `chunks` as they are given.
+std::string riffOf(const std::string& chunks)
+{
+    return withRiffSize("RIFF....WAVE" + chunks);
+}
+
+// A chunk without the pad byte a body of odd size takes.
+std::string unpadded(const std::string& id, const std::string& body)
+{
+    return id + fieldOf(body.size(), 4) + body;
+}
+} // namespace
+
+// Where a pad byte after a chunk of odd size was left out, the walker reads
+// the next chunk from right after its body where the chunks from there
+// reach further than those read from after the pad byte; a data chunk cut
+// short, of unknown size, or of size 0 with audio after it reaches to the
+// end as its audio does. Where both readings reach the end, the pad byte.
+TEST(WavFile, TheWalkerFindsPadBytesLeftOutFromTheChunksThatFollow)
+{
+    const std::string list38 = "INFO" + chunk("INAM", std::string(26, 'n'));
+    // Read from the pad byte on, "WXYZ" of 34 bytes reaches the end; read
+    // after it, "XYZ\"" of 0 bytes and "abcd" of 25 (its pad byte left out
+    // at the end) do too.
+    const std::string both =
+        "WXYZ" + fieldOf(34, 4) + std::string(1, '\0') + unpadded("abcd", std::string(25, 'a'));
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> ids; // as the walk finds them
+    } cases[] = {
+        {"a pad byte, then an INFO list of 38 bytes",
+         riffOf(chunk("Zq9x", "odd") + chunk("LIST", list38)),
+         {"Zq9x", "LIST"}},
+        {"no pad byte, then an INFO list of 38 bytes",
+         riffOf(unpadded("Zq9x", "odd") + chunk("LIST", list38)),
+         {"Zq9x", "LIST"}},
+        {"no pad byte, then a data chunk cut short",
+         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(1000, 4) + std::string(10, '\x55')),
+         {"Zq9x", "data"}},
+        {"no pad byte, then a data chunk of unknown size",
+         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(0xFFFFFFFF, 4) + std::string(10, '\x55')),
+         {"Zq9x", "data"}},
+        {"no pad byte, then a data chunk of size 0 and audio",
+         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(0, 4) + std::string(10, '\x55')),
+         {"Zq9x", "data", "\x55\x55\x55\x55"}},
+        {"a pad byte that prints, where both readings reach the end",
+         riffOf(unpadded("Zq9x", "odd") + both),
+         {"Zq9x", "XYZ\"", "abcd"}},
+    };
+    for (const auto& c : cases)
+    {
+        const RiffBytes bytes(c.bytes);
+        ChunkWalker walker(bytes, 12, false);
+        std::vector<std::string> ids;
+        while (const auto found = walker.next())
+            ids.emplace_back(reinterpret_cast<const char*>(found->id), 4);
+        EXPECT_EQ(ids, c.ids) << c.what;
+    }
+}
+
+// A file of chunks by the hundred thousand, each of odd size without its
+// pad byte, is walked without recursion: every chunk found, every pad byte
+// found left out.
+TEST(WavFile, ChunksByTheHundredThousandWithoutPadBytesAreWalked)
+{
+    constexpr int kChunks = 200000;
+    std::string chunks = chunk("fmt ", std::string(16, '\1'));
+    for (int i = 0; i < kChunks; ++i)
+        chunks += unpadded("n" + std::to_string(100 + i % 900), std::string(37, 'x')); // 37 prints: '%'
+    chunks += chunk("data", "abcd");
+    for (int i = 0; i < kChunks; ++i)
+        chunks += unpadded("a" + std::to_string(100 + i % 900), std::string(37, 'y'));
+    const std::string file = riffOf(chunks);
+    const RiffBytes bytes(file);
+    const WavLayout layout = scanLayout(bytes);
+    EXPECT_TRUE(layout.hasData);
+    EXPECT_EQ(layout.kept.size(), 2u * kChunks);
+    EXPECT_EQ(layout.padsLeftOut.size(), 2u * kChunks - 1); // not the last, at the end of the file
+    EXPECT_EQ(layout.chunksEnd, file.size());
 }
