@@ -338,6 +338,9 @@ int render(const std::vector<std::string>& args)
     sayCount(input.partialFrameBytes(),
              "byte at the end of the input's data chunk (part of a frame) was left out",
              "bytes at the end of the input's data chunk (part of a frame) were left out");
+    sayCount(static_cast<int64_t>(input.formatBytesLeftOut()),
+             "byte at the end of the input's fmt chunk, past the format it gives, was left out",
+             "bytes at the end of the input's fmt chunk, past the format it gives, were left out");
     if (const uint64_t stray = input.strayBytes(); stray > 0)
         std::fprintf(stderr,
                      "corvale-host render: the last %llu %s of %s, after its audio, %s no whole chunk and %s "

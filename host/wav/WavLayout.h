@@ -66,6 +66,16 @@ struct WavLayout
     // the audio reaches to the end of the file, to there.
     uint64_t audioBytes() const noexcept { return dataToEnd ? fileSize - dataAt - 8 : uint64_t{dataSize}; }
 
+    // The bytes at the end of the fmt chunk past those a render writes
+    // again: a plain chunk's past its 18th (the extension's size, which is
+    // written as 0), an extensible one's past its 40th (libsndfile's whole
+    // extension).
+    uint64_t formatBytesLeftOut() const noexcept
+    {
+        const uint32_t written = formatTag == 0xFFFE ? 40 : 18;
+        return formatSize > written ? formatSize - written : 0;
+    }
+
     // Where a byte of the file stands in the file as libsndfile reads it,
     // with the pad bytes left out before it (and at it) put back.
     uint64_t viewOf(uint64_t at) const noexcept;

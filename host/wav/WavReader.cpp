@@ -148,6 +148,7 @@ WavReader::WavReader(const std::string& path) : mPath(shownPath(path))
         }
         readKeptChunks(file, layout, path, mInfo);
         mStrayBytes = layout.chunksEnd < layout.fileSize ? layout.fileSize - layout.chunksEnd : 0;
+        mFormatBytesLeftOut = layout.formatBytesLeftOut();
     }
     catch (...)
     {

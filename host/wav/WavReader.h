@@ -63,6 +63,11 @@ public:
     // chunks leave them out.
     uint64_t strayBytes() const noexcept { return mStrayBytes; }
 
+    // The bytes at the end of the fmt chunk, past the format its header
+    // gives, that the writer does not write again (see
+    // WavLayout::formatBytesLeftOut).
+    uint64_t formatBytesLeftOut() const noexcept { return mFormatBytesLeftOut; }
+
 private:
     std::string mPath;                  // as messages show it
     std::unique_ptr<WavSource> mSource; // what libsndfile reads a regular file through
@@ -73,6 +78,7 @@ private:
     int64_t mBeyondFloat = 0;
     int64_t mPartialFrameBytes = 0;
     uint64_t mStrayBytes = 0;
+    uint64_t mFormatBytesLeftOut = 0;
 };
 
 } // namespace corvale::host

@@ -280,6 +280,52 @@ TEST_F(CommandLine, TheHeaderComesBackAsItCame)
     }
 }
 
+// The bytes of a fmt chunk past the format its header gives (past the
+// extension's size in a plain one, past the 40 bytes of an extensible one)
+// have no place in the output's header: they are left out, and the render
+// says how many.
+TEST_F(CommandLine, AFmtChunksBytesPastItsFormatAreLeftOutAndSaid)
+{
+    const struct
+    {
+        const char* what;
+        int format;
+        std::string extra; // appended to libsndfile's fmt chunk, its extension's size made to count it
+        size_t written;    // the output's fmt chunk
+        const char* line;  // on standard error; empty: none
+    } cases[] = {
+        {"plain, 20 bytes", SF_FORMAT_WAV | SF_FORMAT_PCM_16, std::string("\2\0\x01\x02", 4), 18,
+         "corvale-host render: 2 bytes at the end of the input's fmt chunk, past the format it gives, were "
+         "left out\n"},
+        {"plain, 19 bytes", SF_FORMAT_WAV | SF_FORMAT_PCM_16, std::string("\0\0\x07", 3), 18,
+         "corvale-host render: 1 byte at the end of the input's fmt chunk, past the format it gives, was "
+         "left out\n"},
+        {"plain, 18 bytes", SF_FORMAT_WAV | SF_FORMAT_PCM_16, std::string("\0\0", 2), 18, ""},
+        {"extensible, 48 bytes", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, "ABCDEFGH", 40,
+         "corvale-host render: 8 bytes at the end of the input's fmt chunk, past the format it gives, were "
+         "left out\n"},
+        {"extensible, 40 bytes", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, "", 40, ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<FileChunk> input = libsndfileChunks(path("in.wav"), c.format);
+        ASSERT_EQ(input[0].id, "fmt ") << c.what;
+        FileChunk& fmt = input[0];
+        if ((c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX)
+            fmt.body.replace(16, 2, fieldOf(22 + c.extra.size(), 2));
+        fmt.body += c.extra;
+        writeText(path("in.wav"), wavOf(input, false));
+
+        const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+        ASSERT_EQ(result.status, 0) << c.what << ": " << result.err;
+        EXPECT_EQ(result.err, c.line) << c.what;
+        const std::vector<FileChunk> output = walkWav(readText(path("out.wav")), c.what);
+        ASSERT_FALSE(output.empty()) << c.what;
+        EXPECT_EQ(output[0].id, "fmt ") << c.what;
+        EXPECT_EQ(output[0].body.size(), c.written) << c.what;
+    }
+}
+
 // Every INFO item comes back byte for byte: the ids libsndfile has no string
 // id for, two items of one id, zero bytes within a text, a text without its
 // zero byte, an empty one, long ones. The items of all the input's INFO
