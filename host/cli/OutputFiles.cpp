@@ -141,8 +141,19 @@ void checkOutputPath(const std::string& path)
     else if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         throw cannotWrite(path, errno);
     // The file is made in the folder of the file it replaces.
-    if (faccessat(AT_FDCWD, folderOf(writtenPath(path)).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    const std::string folder = folderOf(writtenPath(path));
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         throw cannotWrite(path, errno);
+    // In a folder with the sticky bit (as /tmp has), only the file's owner,
+    // the folder's or root may move another file over it: refused now, not
+    // after the work.
+    struct stat place
+    {
+    };
+    const uid_t user = geteuid();
+    if (S_ISREG(existing.st_mode) && ::stat(folder.c_str(), &place) == 0 && (place.st_mode & S_ISVTX) != 0 &&
+        user != 0 && existing.st_uid != user && place.st_uid != user)
+        throw cannotWrite(path, EPERM);
 }
 
 // --- ReplacementFile ---

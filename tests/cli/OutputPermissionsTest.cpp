@@ -124,7 +124,7 @@ protected:
 // work, with the system's reason, and nothing changes. Another name of a
 // hard-linked output keeps the old bytes. A symbolic link loop is refused.
 // Another user's file in a sticky folder cannot be replaced (unlike `>`,
-// which writes it in place): the move fails and nothing changes.
+// which writes it in place): it is refused before any work too.
 TEST_F(OutputPermissions, AnOutputIsReplacedOnlyWhereTheUserMayWriteIt)
 {
     const std::string folder = path("shared"), out = path("shared/out.wav"), in = path("in.wav");
@@ -198,7 +198,7 @@ TEST_F(OutputPermissions, AnOutputIsReplacedOnlyWhereTheUserMayWriteIt)
              others(0666, kOther)();
              fs::permissions(folder, static_cast<fs::perms>(01777));
          },
-         render, "cannot move the new file onto " + out + ": Operation not permitted", "", true},
+         render, "cannot write " + out + ": Operation not permitted", "", true},
     };
     Inherited asUser;
     if (asRoot())
