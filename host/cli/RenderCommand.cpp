@@ -171,8 +171,9 @@ StateFile saveState(PluginInstance& instance)
 class Progress
 {
 public:
+    // `input` as a message shows it.
     Progress(const std::string& input, const WavInfo& info)
-        : mInput(shownPath(input)), mTotal(info.frames),
+        : mInput(input), mTotal(info.frames),
           mShown(isatty(STDERR_FILENO) == 1 && info.frames >= int64_t{kProgressSeconds} * info.sampleRate)
     {
     }
@@ -248,9 +249,10 @@ int render(const std::vector<std::string>& args)
     checkPaths(parsed);
 
     WavReader input(parsed.input);
+    const std::string shownInput = shownPath(parsed.input);
     const WavInfo& info = input.info();
     if (std::find(kSampleRates.begin(), kSampleRates.end(), info.sampleRate) == kSampleRates.end())
-        throw std::runtime_error(shownPath(parsed.input) + ": " + std::to_string(info.sampleRate) +
+        throw std::runtime_error(shownInput + ": " + std::to_string(info.sampleRate) +
                                  " Hz is not a sample rate the plug-in runs at (44100, 48000, 88200, 96000, "
                                  "176400 or 192000 Hz)");
     const std::optional<StateFile> loaded =
@@ -299,7 +301,7 @@ int render(const std::vector<std::string>& args)
         inPointers[c] = in[c].data();
         outPointers[c] = out[c].data();
     }
-    Progress progress(parsed.input, info);
+    Progress progress(shownInput, info);
     int64_t done = 0;
     while (true)
     {
@@ -315,7 +317,7 @@ int render(const std::vector<std::string>& args)
     output.close();
     checkWrittenWav(outputFile.fd(), parsed.output);
     if (done != info.frames)
-        throw std::runtime_error(shownPath(parsed.input) + ": " + std::to_string(done) + " of " +
+        throw std::runtime_error(shownInput + ": " + std::to_string(done) + " of " +
                                  std::to_string(info.frames) + " frames could be read");
 
     if (stateFile)
@@ -346,7 +348,7 @@ int render(const std::vector<std::string>& args)
                      "corvale-host render: the last %llu %s of %s, after its audio, %s no whole chunk and %s "
                      "left out\n",
                      static_cast<unsigned long long>(stray), stray == 1 ? "byte" : "bytes",
-                     shownPath(parsed.input).c_str(), stray == 1 ? "is" : "are", stray == 1 ? "was" : "were");
+                     shownInput.c_str(), stray == 1 ? "is" : "are", stray == 1 ? "was" : "were");
     return 0;
 }
 } // namespace

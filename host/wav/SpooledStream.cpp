@@ -21,17 +21,15 @@ namespace corvale::host
 namespace
 {
 // An unnamed file in the folder, or a named one removed at once where the
-// file system makes no unnamed file; -1 with errno set when neither can be
-// made.
-int unnamedFileIn(const std::string& folder)
+// file system makes no unnamed file.
+TemporaryFile unnamedFileIn(const std::string& folder)
 {
     // No interrupt while the file has a name.
     const InterruptCleanup::InterruptsDeferred deferred;
-    const TemporaryFile file = makeTemporaryFile(folder + "/corvale-host-stream-XXXXXX", 0600, false);
+    TemporaryFile file = makeTemporaryFile(folder + "/corvale-host-stream-XXXXXX", 0600, false);
     if (!file.unnamed && file.fd >= 0)
         unlink(file.path.c_str());
-    errno = file.error;
-    return file.fd;
+    return file;
 }
 } // namespace
 
@@ -42,8 +40,9 @@ int spooled(int stream, const std::string& path)
     const char* folder = std::getenv("TMPDIR");
     if (folder == nullptr || *folder == '\0')
         folder = "/tmp";
-    const int fd = unnamedFileIn(folder);
-    int error = fd < 0 ? errno : 0;
+    const TemporaryFile copy = unnamedFileIn(folder);
+    const int fd = copy.fd;
+    int error = copy.error;
     std::array<char, 1 << 16> buffer;
     uint64_t kept = 0;
     while (error == 0)

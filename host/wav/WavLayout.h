@@ -79,8 +79,6 @@ struct WavLayout
     // Where a byte of the file stands in the file as libsndfile reads it,
     // with the pad bytes left out before it (and at it) put back.
     uint64_t viewOf(uint64_t at) const noexcept;
-    // The bytes of the file as libsndfile reads it.
-    uint64_t viewSize() const noexcept { return fileSize + padsLeftOut.size(); }
 };
 
 // The data chunk's size sox leaves in a WAV file it streams: 0x7FFFF000,

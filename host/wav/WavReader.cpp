@@ -95,7 +95,7 @@ WavReader::WavReader(const std::string& path) : mPath(shownPath(path))
     }
     const uint64_t size = std::max<uint64_t>(static_cast<uint64_t>(status.st_size), start) - start;
     mSource = std::make_unique<WavSource>(fd, start, size);
-    const RiffBytes file(fd, start, size);
+    const RiffBytes& file = mSource->file;
     const WavLayout layout = scanLayout(file);
     checkChunks(layout, path);
     mSource->putBackPads(layout.padsLeftOut);

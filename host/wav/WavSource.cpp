@@ -37,7 +37,7 @@ size_t readWithPads(const WavSource& source, unsigned char* to, size_t count, ui
         }
         const size_t want = static_cast<size_t>(
             std::min<uint64_t>(count - done, low < pads.size() ? pads[low] + low - view : count - done));
-        const size_t got = readFully(source.fd, to + done, want, source.start + view - low, &error);
+        const size_t got = source.file.read(to + done, want, view - low, &error);
         done += got;
         if (got < want)
             break;
@@ -53,9 +53,8 @@ sf_count_t sourceRead(void* to, sf_count_t count, void* user)
     const auto at = static_cast<uint64_t>(source.position);
     auto* bytes = static_cast<unsigned char*>(to);
     const auto want = static_cast<size_t>(std::min<int64_t>(count, source.length - source.position));
-    const size_t got = source.padsAt.empty()
-                           ? readFully(source.fd, bytes, want, source.start + at, &source.error)
-                           : readWithPads(source, bytes, want, at, source.error);
+    const size_t got = source.padsAt.empty() ? source.file.read(bytes, want, at, &source.error)
+                                             : readWithPads(source, bytes, want, at, source.error);
     // The replaced fields that the bytes read overlap: found by search, as
     // a file is read in many small reads.
     const auto& fields = source.replaced;
@@ -75,7 +74,8 @@ sf_count_t sourceWrite(const void*, sf_count_t, void*)
 } // namespace
 
 WavSource::WavSource(int descriptor, uint64_t from, uint64_t size) noexcept
-    : VirtualFile(sourceRead, sourceWrite, static_cast<int64_t>(size)), fd(descriptor), start(from)
+    : VirtualFile(sourceRead, sourceWrite, static_cast<int64_t>(size)), fd(descriptor),
+      file(descriptor, from, size)
 {
 }
 

@@ -9,6 +9,7 @@
 // little-endian), refuses files for others (a PEAK chunk it finds bad, or
 // small chunks by the hundred), and reads padding (JUNK) into memory.
 
+#include "RiffChunks.h"
 #include "VirtualFile.h"
 
 #include <array>
@@ -40,7 +41,7 @@ struct WavSource : VirtualFile
     void putBackPads(std::vector<uint64_t> at);
 
     int fd = -1;
-    uint64_t start = 0;
+    RiffBytes file;               // the descriptor's bytes from `start` on, as the file holds them
     std::vector<uint64_t> padsAt; // as put back
     std::vector<Field> replaced;  // in ascending order, none overlapping
     int error = 0;                // of a read that failed

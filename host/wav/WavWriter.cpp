@@ -299,14 +299,14 @@ void checkWrittenWav(int fd, const std::string& path)
     if (fstat(fd, &status) != 0)
         throw fail(std::strerror(errno));
     const auto length = static_cast<uint64_t>(status.st_size);
+    const RiffBytes file(fd, 0, length);
     unsigned char header[12]; // "RIFF" or "RIFX", its size and "WAVE"
     int error = 0;
-    if (readFully(fd, header, sizeof header, 0, &error) != sizeof header)
+    if (file.read(header, sizeof header, 0, &error) != sizeof header)
         throw fail(error != 0
                        ? std::strerror(error)
                        : "it came out " + std::to_string(length) + " bytes long, too short for a WAV file");
     const bool bigEndian = std::memcmp(header, "RIFX", 4) == 0;
-    const RiffBytes file(fd, 0, length);
     ChunkWalker chunks(file, sizeof header, bigEndian, ChunkWalker::Pads::Present);
     while (chunks.next())
     {
