@@ -121,8 +121,7 @@ std::string wavOf(const std::vector<FileChunk>& chunks, bool big, bool padded = 
 {
     std::string bytes = std::string(big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE";
     for (const FileChunk& each : chunks)
-        bytes +=
-            padded ? chunk(each.id, each.body, big) : each.id + fieldOf(each.body.size(), 4, big) + each.body;
+        bytes += padded ? chunk(each.id, each.body, big) : unpaddedChunk(each.id, each.body, big);
     return withRiffSize(bytes);
 }
 
@@ -559,7 +558,7 @@ TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
          {info},
          40},
         {"an odd chunk without its pad byte, then an INFO list of 38 bytes",
-         "Zq9x" + fieldOf(5, 4) + "odd!!" + chunk(info38.id, info38.body),
+         unpaddedChunk("Zq9x", "odd!!") + chunk(info38.id, info38.body),
          {info38, {"Zq9x", "odd!!"}}, // the INFO items come first after the audio
          0},
         {"a whole chunk, then silence", chunk("abcd", "wxyz") + std::string(100, '\0'), {}, 0},

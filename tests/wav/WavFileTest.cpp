@@ -227,12 +227,6 @@ std::string riffOf(const std::string& chunks)
 {
     return withRiffSize("RIFF....WAVE" + chunks);
 }
-
-// A chunk without the pad byte a body of odd size takes.
-std::string unpadded(const std::string& id, const std::string& body)
-{
-    return id + fieldOf(body.size(), 4) + body;
-}
 } // namespace
 
 // Where a pad byte after a chunk of odd size was left out, the walker reads
@@ -247,7 +241,7 @@ TEST(WavFile, TheWalkerFindsPadBytesLeftOutFromTheChunksThatFollow)
     // after it, "XYZ\"" of 0 bytes and "abcd" of 25 (its pad byte left out
     // at the end) do too.
     const std::string both =
-        "WXYZ" + fieldOf(34, 4) + std::string(1, '\0') + unpadded("abcd", std::string(25, 'a'));
+        "WXYZ" + fieldOf(34, 4) + std::string(1, '\0') + unpaddedChunk("abcd", std::string(25, 'a'));
     const struct
     {
         const char* what;
@@ -258,19 +252,19 @@ TEST(WavFile, TheWalkerFindsPadBytesLeftOutFromTheChunksThatFollow)
          riffOf(chunk("Zq9x", "odd") + chunk("LIST", list38)),
          {"Zq9x", "LIST"}},
         {"no pad byte, then an INFO list of 38 bytes",
-         riffOf(unpadded("Zq9x", "odd") + chunk("LIST", list38)),
+         riffOf(unpaddedChunk("Zq9x", "odd") + chunk("LIST", list38)),
          {"Zq9x", "LIST"}},
         {"no pad byte, then a data chunk cut short",
-         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(1000, 4) + std::string(10, '\x55')),
+         riffOf(unpaddedChunk("Zq9x", "odd") + "data" + fieldOf(1000, 4) + std::string(10, '\x55')),
          {"Zq9x", "data"}},
         {"no pad byte, then a data chunk of unknown size",
-         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(0xFFFFFFFF, 4) + std::string(10, '\x55')),
+         riffOf(unpaddedChunk("Zq9x", "odd") + "data" + fieldOf(0xFFFFFFFF, 4) + std::string(10, '\x55')),
          {"Zq9x", "data"}},
         {"no pad byte, then a data chunk of size 0 and audio",
-         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(0, 4) + std::string(10, '\x55')),
+         riffOf(unpaddedChunk("Zq9x", "odd") + "data" + fieldOf(0, 4) + std::string(10, '\x55')),
          {"Zq9x", "data", "\x55\x55\x55\x55"}},
         {"a pad byte that prints, where both readings reach the end",
-         riffOf(unpadded("Zq9x", "odd") + both),
+         riffOf(unpaddedChunk("Zq9x", "odd") + both),
          {"Zq9x", "XYZ\"", "abcd"}},
     };
     for (const auto& c : cases)
@@ -292,10 +286,10 @@ TEST(WavFile, ChunksByTheHundredThousandWithoutPadBytesAreWalked)
     constexpr int kChunks = 200000;
     std::string chunks = chunk("fmt ", std::string(16, '\1'));
     for (int i = 0; i < kChunks; ++i)
-        chunks += unpadded("n" + std::to_string(100 + i % 900), std::string(37, 'x')); // 37 prints: '%'
+        chunks += unpaddedChunk("n" + std::to_string(100 + i % 900), std::string(37, 'x')); // 37 prints: '%'
     chunks += chunk("data", "abcd");
     for (int i = 0; i < kChunks; ++i)
-        chunks += unpadded("a" + std::to_string(100 + i % 900), std::string(37, 'y'));
+        chunks += unpaddedChunk("a" + std::to_string(100 + i % 900), std::string(37, 'y'));
     const std::string file = riffOf(chunks);
     const RiffBytes bytes(file);
     const WavLayout layout = scanLayout(bytes);

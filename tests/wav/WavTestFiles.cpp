@@ -212,7 +212,12 @@ size_t dataChunkAt(const std::string& bytes)
 
 std::string chunk(const std::string& id, const std::string& body, bool big)
 {
-    return id + fieldOf(body.size(), 4, big) + body + (body.size() % 2 == 1 ? std::string(1, '\0') : "");
+    return unpaddedChunk(id, body, big) + (body.size() % 2 == 1 ? std::string(1, '\0') : "");
+}
+
+std::string unpaddedChunk(const std::string& id, const std::string& body, bool big)
+{
+    return id + fieldOf(body.size(), 4, big) + body;
 }
 
 std::string withRiffSize(std::string bytes)

@@ -77,6 +77,10 @@ size_t dataChunkAt(const std::string& bytes);
 // A chunk as a WAV file holds it, with the pad byte after a body of odd size.
 std::string chunk(const std::string& id, const std::string& body, bool big = false);
 
+// A chunk as a writer that forgets the pad byte after a body of odd size
+// writes it: without one.
+std::string unpaddedChunk(const std::string& id, const std::string& body, bool big = false);
+
 // A WAV file's bytes with its RIFF size made right.
 std::string withRiffSize(std::string bytes);
 
