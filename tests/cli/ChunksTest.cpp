@@ -119,10 +119,10 @@ std::vector<FileChunk> withoutPeakTime(std::vector<FileChunk> chunks)
 // without, as a writer that forgets it writes them.
 std::string wavOf(const std::vector<FileChunk>& chunks, bool big, bool padded = true)
 {
-    std::string bytes = std::string(big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE";
+    std::string bytes;
     for (const FileChunk& each : chunks)
         bytes += padded ? chunk(each.id, each.body, big) : unpaddedChunk(each.id, each.body, big);
-    return withRiffSize(bytes);
+    return riffOf(bytes, big);
 }
 
 // The header chunks (fmt , fact, PEAK) and data chunk libsndfile writes for

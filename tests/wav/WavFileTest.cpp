@@ -129,12 +129,12 @@ TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
         const std::string info2 =
             "INFO" + chunk("INAM", std::string(3000, 'n'), big) + chunk("IPRT", "7", big);
         const std::string input =
-            withRiffSize((big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE" + chunk("fmt ", fmt, big) +
-                         chunk("bext", std::string(603, 'b'), big) + chunk("LIST", info1, big) +
-                         chunk("JUNK", "pad!", big) +
-                         chunk("LIST", "INFO" + chunk("INAM", "y", big) + "abc", big) + // not whole items
-                         chunk("data", "abcd", big) + chunk("LIST", info2, big) + chunk("LIST", "adtl", big) +
-                         chunk("zz z", "odd", big));
+            riffOf(chunk("fmt ", fmt, big) + chunk("bext", std::string(603, 'b'), big) +
+                       chunk("LIST", info1, big) + chunk("JUNK", "pad!", big) +
+                       chunk("LIST", "INFO" + chunk("INAM", "y", big) + "abc", big) + // not whole items
+                       chunk("data", "abcd", big) + chunk("LIST", info2, big) + chunk("LIST", "adtl", big) +
+                       chunk("zz z", "odd", big),
+                   big);
         WavInfo info;
         const int in = memoryFile(input);
         ASSERT_GE(in, 0) << big;
@@ -184,16 +184,14 @@ TEST(WavFile, AWrittenFileIsWholeOnlyWhenItsChunksFillIt)
         std::string bytes;
         std::string reason; // empty: whole
     } cases[] = {
-        {"whole, RIFF", withRiffSize("RIFF....WAVE" + fmt + oddData), ""},
+        {"whole, RIFF", riffOf(fmt + oddData), ""},
         {"whole, RIFX",
-         withRiffSize("RIFX....WAVE" + chunk("fmt ", std::string(16, '\x01'), true) +
-                      chunk("data", "abc", true)),
-         ""},
-        {"the pad byte missing", withRiffSize("RIFF....WAVE" + fmt + oddData).substr(0, 12 + 24 + 11),
+         riffOf(chunk("fmt ", std::string(16, '\x01'), true) + chunk("data", "abc", true), true), ""},
+        {"the pad byte missing", riffOf(fmt + oddData).substr(0, 12 + 24 + 11),
          "it came out 47 bytes long, where its chunks take 48"},
-        {"a chunk cut short", withRiffSize("RIFF....WAVE" + fmt + chunk("data", "abcdef")).substr(0, 47),
+        {"a chunk cut short", riffOf(fmt + chunk("data", "abcdef")).substr(0, 47),
          "it came out 47 bytes long, where its chunks take 50"},
-        {"the RIFF size counting less", withRiffSize("RIFF....WAVE" + fmt + oddData).replace(4, 1, "\x1c"),
+        {"the RIFF size counting less", riffOf(fmt + oddData).replace(4, 1, "\x1c"),
          "it came out 48 bytes long, where its RIFF header says 36"},
         {"too short for a header", std::string("RIFF\0\0", 6),
          "it came out 6 bytes long, too short for a WAV file"},
@@ -219,15 +217,6 @@ TEST(WavFile, AWrittenFileIsWholeOnlyWhenItsChunksFillIt)
         close(fd);
     }
 }
-
-namespace
-{
-// A RIFF WAVE file's bytes: its header, then `chunks` as they are given.
-std::string riffOf(const std::string& chunks)
-{
-    return withRiffSize("RIFF....WAVE" + chunks);
-}
-} // namespace
 
 // Where a pad byte after a chunk of odd size was left out, the walker reads
 // the next chunk from right after its body where the chunks from there

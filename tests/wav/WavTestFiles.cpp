@@ -225,6 +225,11 @@ std::string withRiffSize(std::string bytes)
     return bytes.replace(4, 4, fieldOf(bytes.size() - 8, 4, bytes.compare(0, 4, "RIFX") == 0));
 }
 
+std::string riffOf(const std::string& chunks, bool big)
+{
+    return withRiffSize(std::string(big ? "RIFX" : "RIFF") + "....WAVE" + chunks);
+}
+
 std::ostream& operator<<(std::ostream& out, const FileChunk& chunk)
 {
     out << "'" << chunk.id << "' of " << chunk.body.size() << " bytes";

@@ -84,6 +84,10 @@ std::string unpaddedChunk(const std::string& id, const std::string& body, bool b
 // A WAV file's bytes with its RIFF size made right.
 std::string withRiffSize(std::string bytes);
 
+// A WAV file's bytes: its RIFF header (RIFX: `big`), then `chunks` as they
+// are given, counted in its RIFF size.
+std::string riffOf(const std::string& chunks, bool big = false);
+
 // A chunk of a WAV file as the tests' own walk finds it.
 struct FileChunk
 {
