@@ -119,11 +119,10 @@ std::vector<FileChunk> withoutPeakTime(std::vector<FileChunk> chunks)
 // without, as a writer that forgets it writes them.
 std::string wavOf(const std::vector<FileChunk>& chunks, bool big, bool padded = true)
 {
-    std::string bytes = std::string(big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE";
+    std::string bytes;
     for (const FileChunk& each : chunks)
-        bytes +=
-            padded ? chunk(each.id, each.body, big) : each.id + fieldOf(each.body.size(), 4, big) + each.body;
-    return withRiffSize(bytes);
+        bytes += padded ? chunk(each.id, each.body, big) : unpaddedChunk(each.id, each.body, big);
+    return riffOf(bytes, big);
 }
 
 // The header chunks (fmt , fact, PEAK) and data chunk libsndfile writes for
@@ -139,6 +138,23 @@ std::vector<FileChunk> libsndfileChunks(const fs::path& path, int format)
         sample = throughFloat(format, sample);
     writeRaw(path, wav);
     return walkWav(readText(path), "libsndfile's file");
+}
+
+// The chunks with `before` just before the data chunk and `after` at the
+// end.
+std::vector<FileChunk> aroundTheAudio(const std::vector<FileChunk>& chunks,
+                                      const std::vector<FileChunk>& before,
+                                      const std::vector<FileChunk>& after)
+{
+    std::vector<FileChunk> around;
+    for (const FileChunk& each : chunks)
+    {
+        if (each.id == "data")
+            around.insert(around.end(), before.begin(), before.end());
+        around.push_back(each);
+    }
+    around.insert(around.end(), after.begin(), after.end());
+    return around;
 }
 } // namespace
 
@@ -169,26 +185,19 @@ TEST_F(CommandLine, EveryChunkComesBackByteForByteOnItsSide)
         {
             const std::string what = std::string(sampleKind.what) + ", " + side.what;
             const bool big = (sampleKind.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
-            std::vector<FileChunk> input, expected;
             // Every kind, in the output those that are kept.
-            const auto appendKinds = [&]
+            std::vector<FileChunk> every, kept;
+            for (const ChunkKind& kind : kKinds)
             {
-                for (const ChunkKind& kind : kKinds)
-                {
-                    input.push_back({kind.id, kind.body(big)});
-                    if (kind.kept)
-                        expected.push_back(input.back());
-                }
-            };
-            for (const FileChunk& each : libsndfileChunks(path("in.wav"), sampleKind.format))
-            {
-                if (each.id == "data" && side.before)
-                    appendKinds();
-                input.push_back(each);
-                expected.push_back(each);
+                every.push_back({kind.id, kind.body(big)});
+                if (kind.kept)
+                    kept.push_back(every.back());
             }
-            if (side.after)
-                appendKinds();
+            const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), sampleKind.format), none;
+            const std::vector<FileChunk> input =
+                aroundTheAudio(header, side.before ? every : none, side.after ? every : none);
+            const std::vector<FileChunk> expected =
+                aroundTheAudio(header, side.before ? kept : none, side.after ? kept : none);
             writeText(path("in.wav"), wavOf(input, big));
             ASSERT_EQ(walkWav(readText(path("in.wav")), what), input) << what;
 
@@ -215,16 +224,13 @@ TEST_F(CommandLine, ChunksByTheHundredComeBack)
             return FileChunk{"n" + std::to_string(100 + i % 900),
                              std::string(500 + i % 7, static_cast<char>(i))};
         };
-        std::vector<FileChunk> chunks;
-        for (const FileChunk& each : libsndfileChunks(path("in.wav"), format))
-        {
-            if (each.id == "data")
-                for (int i = 0; i < 240; ++i)
-                    chunks.push_back(small(i));
-            chunks.push_back(each);
-        }
+        std::vector<FileChunk> before, after;
+        for (int i = 0; i < 240; ++i)
+            before.push_back(small(i));
         for (int i = 0; i < 60; ++i)
-            chunks.push_back(small(i));
+            after.push_back(small(i));
+        const std::vector<FileChunk> chunks =
+            aroundTheAudio(libsndfileChunks(path("in.wav"), format), before, after);
         writeText(path("in.wav"), wavOf(chunks, big));
 
         const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
@@ -422,11 +428,9 @@ TEST_F(CommandLine, WhatFollowsTheLastWholeChunkIsLeftOutAndSaid)
 // a file's do.
 TEST_F(CommandLine, AStreamsChunksComeBackToo)
 {
-    const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    std::vector<FileChunk> input(header.begin(), header.end() - 1);
-    input.push_back({"bext", bextBody(false)});
-    input.push_back(header.back());
-    input.push_back({"id3 ", id3Body(false)});
+    const std::vector<FileChunk> input =
+        aroundTheAudio(libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT),
+                       {{"bext", bextBody(false)}}, {{"id3 ", id3Body(false)}});
     const std::string bytes = wavOf(input, false);
     const Result result = runFeedingFifo(path("in.fifo"), bytes,
                                          {"render", kPlugin, path("in.fifo"), path("out.wav"), "--bypass"});
@@ -514,17 +518,9 @@ TEST_F(CommandLine, ChunksWhosePadBytesWereLeftOutComeBack)
                         ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24 ? ", 903 bytes of audio"
                                                                           : ", 602 bytes of audio") +
                         (padded ? ", padded" : ", pad bytes left out");
-                    std::vector<FileChunk> chunks;
-                    for (const FileChunk& each :
-                         libsndfileChunks(path("in.wav"), format | (big ? SF_ENDIAN_BIG : 0)))
-                    {
-                        if (each.id == "data")
-                            for (const FileChunk& before : layout.before(big))
-                                chunks.push_back(before);
-                        chunks.push_back(each);
-                    }
-                    for (const FileChunk& after : layout.after(big))
-                        chunks.push_back(after);
+                    const std::vector<FileChunk> chunks =
+                        aroundTheAudio(libsndfileChunks(path("in.wav"), format | (big ? SF_ENDIAN_BIG : 0)),
+                                       layout.before(big), layout.after(big));
                     writeText(path("in.wav"), wavOf(chunks, big, padded));
 
                     const Result result =
@@ -559,7 +555,7 @@ TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
          {info},
          40},
         {"an odd chunk without its pad byte, then an INFO list of 38 bytes",
-         "Zq9x" + fieldOf(5, 4) + "odd!!" + chunk(info38.id, info38.body),
+         unpaddedChunk("Zq9x", "odd!!") + chunk(info38.id, info38.body),
          {info38, {"Zq9x", "odd!!"}}, // the INFO items come first after the audio
          0},
         {"a whole chunk, then silence", chunk("abcd", "wxyz") + std::string(100, '\0'), {}, 0},

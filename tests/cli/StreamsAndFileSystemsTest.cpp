@@ -392,7 +392,7 @@ TEST_F(StreamedInput, DashReadsStandardInputFromWhereItStands)
     writeRaw(path("second.wav"), second);
     const std::string first = readText(path("first.wav")), audio = readText(path("second.wav"));
     const size_t data = dataChunkAt(audio);
-    const std::string odd = "Zq9x" + fieldOf(5, 4) + "odd!!";
+    const std::string odd = unpaddedChunk("Zq9x", "odd!!");
     const std::string ixml = chunk("iXML", "<BWFXML/>");
     for (const bool padded : {true, false})
     {

@@ -422,6 +422,14 @@ ReadBack readFile(int fd, uint64_t size)
     return read;
 }
 
+// A WAV file's bytes with its RIFF size made right.
+std::string withRiffSize(std::string bytes, bool big)
+{
+    std::string size;
+    appendSize32(size, bytes.size() - 8, big);
+    return bytes.replace(4, 4, size);
+}
+
 // Whether the bytes at `at` read as a whole chunk (as ChunkWalker takes
 // them: an id that prints, its body within the bytes, or a data chunk).
 bool wholeChunkAt(const std::string& bytes, uint64_t at, bool big)
@@ -450,9 +458,7 @@ void checkPadsLeftOut(const std::vector<Chunk>& chunks, const ReadBack& whole, c
         if (chunk.body.size() % 2 == 1)
             lateReads.push_back(unpadded.size() + 1);
     }
-    std::string size;
-    appendSize32(size, unpadded.size() - 8, big);
-    unpadded.replace(4, 4, size);
+    unpadded = withRiffSize(unpadded, big);
     if (std::any_of(lateReads.begin(), lateReads.end(),
                     [&](uint64_t at) { return wholeChunkAt(unpadded, at, big); }))
         return;
@@ -602,14 +608,21 @@ std::string fmtBody(uint16_t tag, uint16_t bits, bool big, size_t size = 16)
     return body;
 }
 
-std::string wav(const std::vector<std::pair<std::string, std::string>>& chunks, bool big)
+// A WAV file of the chunks, with the pad byte after each of odd size, or
+// without, as a writer that forgets it writes them.
+std::string wav(const std::vector<std::pair<std::string, std::string>>& chunks, bool big, bool padded = true)
 {
     std::string bytes = std::string(big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE";
     for (const auto& [id, body] : chunks)
-        appendChunk(bytes, id, body, big);
-    std::string size;
-    appendSize32(size, bytes.size() - 8, big);
-    return bytes.replace(4, 4, size);
+        if (padded)
+            appendChunk(bytes, id, body, big);
+        else
+        {
+            bytes += id;
+            appendSize32(bytes, body.size(), big);
+            bytes += body;
+        }
+    return withRiffSize(bytes, big);
 }
 
 std::string infoBody(bool big)
@@ -701,10 +714,7 @@ struct Fuzzer
         {
             std::string bytes = header + "data";
             appendSize32(bytes, size, false);
-            bytes += after;
-            std::string riff;
-            appendSize32(riff, bytes.size() - 8, false);
-            return bytes.replace(4, 4, riff);
+            return withRiffSize(bytes + after, false);
         };
         save("data-size-0-audio", withData(0, std::string(8, '\x44')));
         save("data-size-0-chunks", withData(0, "iXML" + std::string("\4\0\0\0<x/>", 8)));
@@ -729,16 +739,7 @@ struct Fuzzer
             {"fmt ", fmtBody(1, 24, false)},  {"Zq9x", "odd!!"}, {"bext", std::string(602, 'b')},
             {"data", std::string(9, '\x77')}, {"LIST", info38},  {"Zq9x", "odd!!"}};
         save("odd-chunks-printable-sizes", wav(odd, false));
-        std::string padsLeftOut = "RIFF....WAVE";
-        for (const auto& [id, body] : odd)
-        {
-            padsLeftOut += id;
-            appendSize32(padsLeftOut, body.size(), false);
-            padsLeftOut += body;
-        }
-        std::string riff;
-        appendSize32(riff, padsLeftOut.size() - 8, false);
-        save("pads-left-out", padsLeftOut.replace(4, 4, riff));
+        save("pads-left-out", wav(odd, false, false));
         // An empty data chunk followed by chunks, the last cut short; two
         // data chunks.
         std::string cutShort = "iXML";

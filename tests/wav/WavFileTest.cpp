@@ -129,12 +129,12 @@ TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
         const std::string info2 =
             "INFO" + chunk("INAM", std::string(3000, 'n'), big) + chunk("IPRT", "7", big);
         const std::string input =
-            withRiffSize((big ? "RIFX" : "RIFF") + std::string(4, '\0') + "WAVE" + chunk("fmt ", fmt, big) +
-                         chunk("bext", std::string(603, 'b'), big) + chunk("LIST", info1, big) +
-                         chunk("JUNK", "pad!", big) +
-                         chunk("LIST", "INFO" + chunk("INAM", "y", big) + "abc", big) + // not whole items
-                         chunk("data", "abcd", big) + chunk("LIST", info2, big) + chunk("LIST", "adtl", big) +
-                         chunk("zz z", "odd", big));
+            riffOf(chunk("fmt ", fmt, big) + chunk("bext", std::string(603, 'b'), big) +
+                       chunk("LIST", info1, big) + chunk("JUNK", "pad!", big) +
+                       chunk("LIST", "INFO" + chunk("INAM", "y", big) + "abc", big) + // not whole items
+                       chunk("data", "abcd", big) + chunk("LIST", info2, big) + chunk("LIST", "adtl", big) +
+                       chunk("zz z", "odd", big),
+                   big);
         WavInfo info;
         const int in = memoryFile(input);
         ASSERT_GE(in, 0) << big;
@@ -184,16 +184,14 @@ TEST(WavFile, AWrittenFileIsWholeOnlyWhenItsChunksFillIt)
         std::string bytes;
         std::string reason; // empty: whole
     } cases[] = {
-        {"whole, RIFF", withRiffSize("RIFF....WAVE" + fmt + oddData), ""},
+        {"whole, RIFF", riffOf(fmt + oddData), ""},
         {"whole, RIFX",
-         withRiffSize("RIFX....WAVE" + chunk("fmt ", std::string(16, '\x01'), true) +
-                      chunk("data", "abc", true)),
-         ""},
-        {"the pad byte missing", withRiffSize("RIFF....WAVE" + fmt + oddData).substr(0, 12 + 24 + 11),
+         riffOf(chunk("fmt ", std::string(16, '\x01'), true) + chunk("data", "abc", true), true), ""},
+        {"the pad byte missing", riffOf(fmt + oddData).substr(0, 12 + 24 + 11),
          "it came out 47 bytes long, where its chunks take 48"},
-        {"a chunk cut short", withRiffSize("RIFF....WAVE" + fmt + chunk("data", "abcdef")).substr(0, 47),
+        {"a chunk cut short", riffOf(fmt + chunk("data", "abcdef")).substr(0, 47),
          "it came out 47 bytes long, where its chunks take 50"},
-        {"the RIFF size counting less", withRiffSize("RIFF....WAVE" + fmt + oddData).replace(4, 1, "\x1c"),
+        {"the RIFF size counting less", riffOf(fmt + oddData).replace(4, 1, "\x1c"),
          "it came out 48 bytes long, where its RIFF header says 36"},
         {"too short for a header", std::string("RIFF\0\0", 6),
          "it came out 6 bytes long, too short for a WAV file"},
@@ -220,21 +218,6 @@ TEST(WavFile, AWrittenFileIsWholeOnlyWhenItsChunksFillIt)
     }
 }
 
-namespace
-{
-// A RIFF WAVE file's bytes: its header, then `chunks` as they are given.
-std::string riffOf(const std::string& chunks)
-{
-    return withRiffSize("RIFF....WAVE" + chunks);
-}
-
-// A chunk without the pad byte a body of odd size takes.
-std::string unpadded(const std::string& id, const std::string& body)
-{
-    return id + fieldOf(body.size(), 4) + body;
-}
-} // namespace
-
 // Where a pad byte after a chunk of odd size was left out, the walker reads
 // the next chunk from right after its body where the chunks from there
 // reach further than those read from after the pad byte; a data chunk cut
@@ -247,7 +230,7 @@ TEST(WavFile, TheWalkerFindsPadBytesLeftOutFromTheChunksThatFollow)
     // after it, "XYZ\"" of 0 bytes and "abcd" of 25 (its pad byte left out
     // at the end) do too.
     const std::string both =
-        "WXYZ" + fieldOf(34, 4) + std::string(1, '\0') + unpadded("abcd", std::string(25, 'a'));
+        "WXYZ" + fieldOf(34, 4) + std::string(1, '\0') + unpaddedChunk("abcd", std::string(25, 'a'));
     const struct
     {
         const char* what;
@@ -258,19 +241,19 @@ TEST(WavFile, TheWalkerFindsPadBytesLeftOutFromTheChunksThatFollow)
          riffOf(chunk("Zq9x", "odd") + chunk("LIST", list38)),
          {"Zq9x", "LIST"}},
         {"no pad byte, then an INFO list of 38 bytes",
-         riffOf(unpadded("Zq9x", "odd") + chunk("LIST", list38)),
+         riffOf(unpaddedChunk("Zq9x", "odd") + chunk("LIST", list38)),
          {"Zq9x", "LIST"}},
         {"no pad byte, then a data chunk cut short",
-         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(1000, 4) + std::string(10, '\x55')),
+         riffOf(unpaddedChunk("Zq9x", "odd") + "data" + fieldOf(1000, 4) + std::string(10, '\x55')),
          {"Zq9x", "data"}},
         {"no pad byte, then a data chunk of unknown size",
-         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(0xFFFFFFFF, 4) + std::string(10, '\x55')),
+         riffOf(unpaddedChunk("Zq9x", "odd") + "data" + fieldOf(0xFFFFFFFF, 4) + std::string(10, '\x55')),
          {"Zq9x", "data"}},
         {"no pad byte, then a data chunk of size 0 and audio",
-         riffOf(unpadded("Zq9x", "odd") + "data" + fieldOf(0, 4) + std::string(10, '\x55')),
+         riffOf(unpaddedChunk("Zq9x", "odd") + "data" + fieldOf(0, 4) + std::string(10, '\x55')),
          {"Zq9x", "data", "\x55\x55\x55\x55"}},
         {"a pad byte that prints, where both readings reach the end",
-         riffOf(unpadded("Zq9x", "odd") + both),
+         riffOf(unpaddedChunk("Zq9x", "odd") + both),
          {"Zq9x", "XYZ\"", "abcd"}},
     };
     for (const auto& c : cases)
@@ -292,10 +275,10 @@ TEST(WavFile, ChunksByTheHundredThousandWithoutPadBytesAreWalked)
     constexpr int kChunks = 200000;
     std::string chunks = chunk("fmt ", std::string(16, '\1'));
     for (int i = 0; i < kChunks; ++i)
-        chunks += unpadded("n" + std::to_string(100 + i % 900), std::string(37, 'x')); // 37 prints: '%'
+        chunks += unpaddedChunk("n" + std::to_string(100 + i % 900), std::string(37, 'x')); // 37 prints: '%'
     chunks += chunk("data", "abcd");
     for (int i = 0; i < kChunks; ++i)
-        chunks += unpadded("a" + std::to_string(100 + i % 900), std::string(37, 'y'));
+        chunks += unpaddedChunk("a" + std::to_string(100 + i % 900), std::string(37, 'y'));
     const std::string file = riffOf(chunks);
     const RiffBytes bytes(file);
     const WavLayout layout = scanLayout(bytes);

@@ -212,12 +212,22 @@ size_t dataChunkAt(const std::string& bytes)
 
 std::string chunk(const std::string& id, const std::string& body, bool big)
 {
-    return id + fieldOf(body.size(), 4, big) + body + (body.size() % 2 == 1 ? std::string(1, '\0') : "");
+    return unpaddedChunk(id, body, big) + (body.size() % 2 == 1 ? std::string(1, '\0') : "");
+}
+
+std::string unpaddedChunk(const std::string& id, const std::string& body, bool big)
+{
+    return id + fieldOf(body.size(), 4, big) + body;
 }
 
 std::string withRiffSize(std::string bytes)
 {
     return bytes.replace(4, 4, fieldOf(bytes.size() - 8, 4, bytes.compare(0, 4, "RIFX") == 0));
+}
+
+std::string riffOf(const std::string& chunks, bool big)
+{
+    return withRiffSize(std::string(big ? "RIFX" : "RIFF") + "....WAVE" + chunks);
 }
 
 std::ostream& operator<<(std::ostream& out, const FileChunk& chunk)

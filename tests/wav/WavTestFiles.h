@@ -77,8 +77,16 @@ size_t dataChunkAt(const std::string& bytes);
 // A chunk as a WAV file holds it, with the pad byte after a body of odd size.
 std::string chunk(const std::string& id, const std::string& body, bool big = false);
 
+// A chunk as a writer that forgets the pad byte after a body of odd size
+// writes it: without one.
+std::string unpaddedChunk(const std::string& id, const std::string& body, bool big = false);
+
 // A WAV file's bytes with its RIFF size made right.
 std::string withRiffSize(std::string bytes);
+
+// A WAV file's bytes: its RIFF header (RIFX: `big`), then `chunks` as they
+// are given, counted in its RIFF size.
+std::string riffOf(const std::string& chunks, bool big = false);
 
 // A chunk of a WAV file as the tests' own walk finds it.
 struct FileChunk
