@@ -71,37 +71,73 @@ size_t RiffBytes::read(void* to, size_t count, uint64_t at, int* error) const no
     return got;
 }
 
-// How far the chunks from each position reach, each position looked at
-// once: found without recursion, as a file may hold chunks by the thousand.
+namespace
+{
+// Four zero bytes: silence, never a chunk's id.
+bool isSilence(const unsigned char* id) noexcept
+{
+    return std::all_of(id, id + 4, [](unsigned char c) { return c == 0; });
+}
+} // namespace
+
+// How far the whole chunks from each position reach, each position looked at
+// once: found without recursion, as a file may hold chunks by the million.
 struct ChunkWalker::Search
 {
     struct Reach
     {
-        uint64_t to;   // where the whole chunks from a position stop
+        uint64_t to;   // where the whole chunks from a position stop (there, when none begins there)
         bool cutShort; // at a chunk cut short by the end (else at the end, or at no chunk)
+        bool named;    // a chunk whose id prints begins at the position
     };
 
-    Search(const RiffBytes& bytes, bool bigEndian) : bytes(bytes), end(bytes.size()), bigEndian(bigEndian) {}
-
-    // Where the chunk after one of odd size whose body ends at `bodyEnd`
-    // (within the bytes) begins: after its pad byte, or at `bodyEnd`.
-    uint64_t after(uint64_t bodyEnd)
-    {
-        const Reach padded = from(bodyEnd + 1);
-        if (padded.to == end)
-            return bodyEnd + 1;
-        return from(bodyEnd).to > padded.to ? bodyEnd : bodyEnd + 1;
-    }
-
-    bool chunksAt(uint64_t at, const Reach& reach) const noexcept
-    {
-        return reach.to == end || (reach.cutShort && reach.to > at);
-    }
+    Search(const RiffBytes& bytes, bool bigEndian) : bytes(bytes), size(bytes.size()), bigEndian(bigEndian) {}
 
     Reach from(uint64_t at);
 
+    // Where the chunk after one of odd size whose body ends at `bodyEnd`
+    // (before the end) begins, from how far the chunks reach after its pad
+    // byte and right after its body; nothing while one of those it needs is
+    // not known yet, with `needed` set to where to look.
+    std::optional<uint64_t> afterOdd(uint64_t bodyEnd, uint64_t& needed) const
+    {
+        const auto padded = reaches.find(bodyEnd + 1);
+        if (padded == reaches.end())
+        {
+            needed = bodyEnd + 1;
+            return std::nullopt;
+        }
+        if (padded->second.to == size)
+            return bodyEnd + 1;
+        const auto unpadded = reaches.find(bodyEnd);
+        if (unpadded == reaches.end())
+        {
+            needed = bodyEnd;
+            return std::nullopt;
+        }
+        return unpadded->second.to > padded->second.to ? bodyEnd : bodyEnd + 1;
+    }
+
+    uint64_t after(uint64_t bodyEnd)
+    {
+        uint64_t needed = 0;
+        for (;;)
+        {
+            if (const auto next = afterOdd(bodyEnd, needed))
+                return *next;
+            from(needed);
+        }
+    }
+
+    // Whether the bytes from `at`, whose chunks reach as `reach` says, are
+    // chunks rather than audio (see restIsChunks).
+    bool restIsChunks(uint64_t at, const Reach& reach) const noexcept
+    {
+        return at >= size || (reach.named && (reach.to == size || (reach.cutShort && reach.to > at)));
+    }
+
     const RiffBytes& bytes;
-    const uint64_t end;
+    const uint64_t size;
     const bool bigEndian;
     std::unordered_map<uint64_t, Reach> reaches;
 };
@@ -115,6 +151,7 @@ ChunkWalker::Search::Reach ChunkWalker::Search::from(uint64_t start)
         uint64_t bodyEnd;
         bool odd; // of odd size, and not the last: the pad byte is in question
         bool data;
+        bool named;
     };
     std::vector<Pending> pending;
     // Settles the reach from `at` where the chunk there says it at once, or
@@ -124,23 +161,24 @@ ChunkWalker::Search::Reach ChunkWalker::Search::from(uint64_t start)
         if (reaches.count(at) != 0)
             return true;
         unsigned char header[8];
-        Reach reach{at, false};
-        if (at >= end)
-            reach = {end, false};
-        else if (end - at < sizeof header || bytes.read(header, sizeof header, at) != sizeof header)
+        Reach reach{at, false, false};
+        if (at >= size)
+            reach.to = size;
+        else if (size - at < sizeof header || bytes.read(header, sizeof header, at) != sizeof header)
             reach.cutShort = true;
-        else if (isChunkId(header))
+        else if (!isSilence(header))
         {
-            const uint32_t size = size32(header + 4, bigEndian);
-            const uint64_t bodyEnd = at + sizeof header + size;
+            reach.named = isChunkId(header);
+            const uint32_t chunkSize = size32(header + 4, bigEndian);
+            const uint64_t bodyEnd = at + sizeof header + chunkSize;
             const bool data = std::memcmp(header, "data", 4) == 0;
-            if (data && (size == 0xFFFFFFFFu || bodyEnd > end))
-                reach = {end, false};
-            else if (bodyEnd > end)
-                reach.cutShort = true;
+            if (data && (chunkSize == 0xFFFFFFFFu || bodyEnd > size))
+                reach.to = size;
+            else if (bodyEnd > size)
+                reach.cutShort = reach.named;
             else
             {
-                pending.push_back({at, bodyEnd, (size & 1) != 0 && bodyEnd < end, data});
+                pending.push_back({at, bodyEnd, (chunkSize & 1) != 0 && bodyEnd < size, data, reach.named});
                 return false;
             }
         }
@@ -154,25 +192,27 @@ ChunkWalker::Search::Reach ChunkWalker::Search::from(uint64_t start)
         uint64_t next = chunk.bodyEnd;
         if (chunk.odd)
         {
-            if (!look(chunk.bodyEnd + 1))
-                continue;
-            const Reach padded = reaches.at(chunk.bodyEnd + 1);
-            if (padded.to == end)
-                next = chunk.bodyEnd + 1;
-            else
+            uint64_t needed = 0;
+            const auto decided = afterOdd(chunk.bodyEnd, needed);
+            if (!decided)
             {
-                if (!look(chunk.bodyEnd))
-                    continue;
-                next = reaches.at(chunk.bodyEnd).to > padded.to ? chunk.bodyEnd : chunk.bodyEnd + 1;
+                look(needed);
+                continue;
             }
+            next = *decided;
         }
         else if (!look(next))
             continue;
         Reach reach = reaches.at(next);
         // A data chunk followed by what is not chunks: its audio reaches to
         // the end.
-        if (chunk.data && !chunksAt(next, reach))
-            reach = {end, false};
+        if (chunk.data && !restIsChunks(next, reach))
+            reach = {size, false, true};
+        // A chunk whose id does not print is one only where the end or a
+        // whole chunk follows it.
+        if (!chunk.named && next < size && reach.to == next)
+            reach = {chunk.at, false, false};
+        reach.named = chunk.named;
         reaches.emplace(chunk.at, reach);
         pending.pop_back();
     }
@@ -186,6 +226,13 @@ ChunkWalker::ChunkWalker(const RiffBytes& bytes, uint64_t from, bool bigEndian, 
 }
 
 ChunkWalker::~ChunkWalker() = default;
+
+ChunkWalker::Search& ChunkWalker::search()
+{
+    if (mSearch == nullptr)
+        mSearch = std::make_unique<Search>(mBytes, mBigEndian);
+    return *mSearch;
+}
 
 std::optional<RiffChunk> ChunkWalker::next()
 {
@@ -210,11 +257,55 @@ std::optional<RiffChunk> ChunkWalker::next()
     return chunk;
 }
 
-bool ChunkWalker::chunksFrom(uint64_t at)
+bool ChunkWalker::wholeChunkAt(uint64_t at)
 {
-    if (mSearch == nullptr)
-        mSearch = std::make_unique<Search>(mBytes, mBigEndian);
-    return at >= mBytes.size() || mSearch->chunksAt(at, mSearch->from(at));
+    return at < mBytes.size() && search().from(at).to > at;
+}
+
+bool ChunkWalker::restIsChunks(uint64_t at)
+{
+    Search& chunks = search();
+    return at >= mBytes.size() || chunks.restIsChunks(at, chunks.from(at));
+}
+
+std::optional<ChunkWalker::AudioEnd> ChunkWalker::findAudioEnd(uint64_t audioAt, uint64_t leastBytes,
+                                                               uint64_t mostBytes, uint32_t frameBytes)
+{
+    Search& chunks = search();
+    const uint64_t end = mBytes.size();
+    // The bytes are read a block at a time: most ends are passed over for
+    // an id that does not print, or a size that runs past the end.
+    constexpr size_t kBlockBytes = size_t{1} << 20;
+    std::vector<unsigned char> block;
+    uint64_t blockAt = 0;
+    const auto chunksToTheEndAt = [&](uint64_t at)
+    {
+        if (at >= end || end - at < 8)
+            return false;
+        if (at < blockAt || at + 8 > blockAt + block.size())
+        {
+            block.resize(static_cast<size_t>(std::min<uint64_t>(kBlockBytes, end - at)));
+            blockAt = at;
+            block.resize(mBytes.read(block.data(), block.size(), at));
+            if (block.size() < 8)
+                return false;
+        }
+        const unsigned char* header = block.data() + (at - blockAt);
+        if (!isChunkId(header) ||
+            (size32(header + 4, mBigEndian) > end - at - 8 && std::memcmp(header, "data", 4) != 0))
+            return false;
+        return chunks.from(at).to == end;
+    };
+    const uint64_t step = std::max<uint32_t>(frameBytes, 1);
+    for (uint64_t audio = leastBytes; audio <= mostBytes && audioAt + audio < end; audio += step)
+    {
+        const uint64_t audioEnd = audioAt + audio;
+        if (audio % 2 == 1 && chunksToTheEndAt(audioEnd + 1))
+            return AudioEnd{audio, audioEnd + 1};
+        if (chunksToTheEndAt(audioEnd))
+            return AudioEnd{audio, audioEnd};
+    }
+    return std::nullopt;
 }
 
 } // namespace corvale::host
