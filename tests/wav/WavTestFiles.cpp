@@ -220,11 +220,6 @@ std::string unpaddedChunk(const std::string& id, const std::string& body, bool b
     return id + fieldOf(body.size(), 4, big) + body;
 }
 
-std::string withRiffSize(std::string bytes)
-{
-    return bytes.replace(4, 4, fieldOf(bytes.size() - 8, 4, bytes.compare(0, 4, "RIFX") == 0));
-}
-
 std::string riffOf(const std::string& chunks, bool big)
 {
     return withRiffSize(std::string(big ? "RIFX" : "RIFF") + "....WAVE" + chunks);

@@ -3,6 +3,8 @@
 // writer: audio through libsndfile, and a file's bytes, chunk by chunk,
 // walked here rather than by the code under test.
 
+#include "WavBytes.h"
+
 #include <sndfile.h>
 
 #include <cstdint>
@@ -80,9 +82,6 @@ std::string chunk(const std::string& id, const std::string& body, bool big = fal
 // A chunk as a writer that forgets the pad byte after a body of odd size
 // writes it: without one.
 std::string unpaddedChunk(const std::string& id, const std::string& body, bool big = false);
-
-// A WAV file's bytes with its RIFF size made right.
-std::string withRiffSize(std::string bytes);
 
 // A WAV file's bytes: its RIFF header (RIFX: `big`), then `chunks` as they
 // are given, counted in its RIFF size.
