@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace corvale::host
 {
@@ -24,5 +25,10 @@ int writeFullyAt(int fd, const void* bytes, size_t size, uint64_t at) noexcept;
 
 // Closes a descriptor, if open, and marks it closed.
 void closeDescriptor(int& fd) noexcept;
+
+// The path under /proc through which an open file is reached again (as
+// /proc/self/fd/N): where /proc is mounted, it leads to the file whatever
+// it is named now, also to an unnamed one.
+std::string procPath(int fd);
 
 } // namespace corvale::host

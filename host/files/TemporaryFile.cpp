@@ -1,5 +1,7 @@
 #include "TemporaryFile.h"
 
+#include "FileIo.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -32,12 +34,6 @@ std::string withRandomEnding(std::string pattern)
     for (size_t i = pattern.size() - 6; i < pattern.size(); ++i)
         pattern[i] = kCharacters[pick(random)];
     return pattern;
-}
-
-// The path through which an open file is linked in.
-std::string procPath(int fd)
-{
-    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 // Calls `make` with random names from `pattern` until one is not taken;
