@@ -19,15 +19,6 @@ namespace
 {
 constexpr int kRate = 48000;
 
-// A fmt chunk's body: the encoding's tag, then what every WAV file gives,
-// then `more`.
-std::string fmtBody(uint16_t tag, int channels, int bits, const std::string& more = "")
-{
-    const int frameBytes = channels * bits / 8;
-    return fieldOf(tag, 2) + fieldOf(channels, 2) + fieldOf(kRate, 4) + fieldOf(kRate * frameBytes, 4) +
-           fieldOf(frameBytes, 2) + fieldOf(bits, 2) + more;
-}
-
 // An extensible fmt chunk's body (WAVE_FORMAT_EXTENSIBLE), of PCM (tag 1)
 // or floats (tag 3) for the channels' usual speakers.
 std::string extensibleFmtBody(int channels, int bits, uint16_t tag)

@@ -14,14 +14,6 @@ using namespace corvale::host;
 
 namespace
 {
-// A plain fmt chunk's body of PCM at 48 kHz.
-std::string pcmFormat(int channels, int bits, bool big = false)
-{
-    const int frameBytes = channels * bits / 8;
-    return fieldOf(1, 2, big) + fieldOf(channels, 2, big) + fieldOf(48000, 4, big) +
-           fieldOf(48000 * frameBytes, 4, big) + fieldOf(frameBytes, 2, big) + fieldOf(bits, 2, big);
-}
-
 std::string idOf(const RiffChunk& chunk)
 {
     return std::string(reinterpret_cast<const char*>(chunk.id), 4);
@@ -167,7 +159,7 @@ TEST(ChunkWalker, ChunksAfterTheAudioAreReadWhateverTheBytesOfTheirIds)
          {"abcd"},
          20},
     };
-    const std::string fmt = chunk("fmt ", pcmFormat(1, 16));
+    const std::string fmt = chunk("fmt ", fmtBody(1, 1, 16));
     for (const auto& c : cases)
     {
         const std::string file = riffOf(fmt + chunk("data", "abcd") + c.after);
@@ -254,7 +246,7 @@ TEST(ChunkWalker, APlaceholderSizesAudioEndsWhereChunksToTheEndBegin)
             const std::string what = std::string(c.what) + ", size " + std::to_string(size);
             const uint32_t frameBytes = static_cast<uint32_t>(c.channels * c.bits / 8);
             const uint32_t dataSize = size == 0xFFFFFFFFu ? size : size / frameBytes * frameBytes;
-            const std::string file = riffOf(chunk("fmt ", pcmFormat(c.channels, c.bits)) + "data" +
+            const std::string file = riffOf(chunk("fmt ", fmtBody(1, c.channels, c.bits)) + "data" +
                                             fieldOf(dataSize, 4) + c.audio + c.after);
             const RiffBytes bytes(file);
             const WavLayout layout = scanLayout(bytes);

@@ -76,6 +76,10 @@ std::string fieldOf(uint64_t value, int width, bool big = false);
 // Where a WAV file's data chunk starts (its "data" id).
 size_t dataChunkAt(const std::string& bytes);
 
+// A fmt chunk's body at 48 kHz: the encoding's tag (1 for PCM), then what
+// every WAV file gives, then `more`; big-endian (`big`) as in RIFX.
+std::string fmtBody(uint16_t tag, int channels, int bits, const std::string& more = "", bool big = false);
+
 // A chunk as a WAV file holds it, with the pad byte after a body of odd size.
 std::string chunk(const std::string& id, const std::string& body, bool big = false);
 
