@@ -73,12 +73,16 @@ size_t RiffBytes::read(void* to, size_t count, uint64_t at, int* error) const no
 
 namespace
 {
-// Four zero bytes: silence, never a chunk's id.
-bool isSilence(const unsigned char* id) noexcept
+bool isZero(const unsigned char* bytes, size_t count) noexcept
 {
-    return std::all_of(id, id + 4, [](unsigned char c) { return c == 0; });
+    return std::all_of(bytes, bytes + count, [](unsigned char c) { return c == 0; });
 }
 } // namespace
+
+bool RiffChunk::isSilence() const noexcept
+{
+    return size == 0 && isZero(id, 4);
+}
 
 // How far the whole chunks from each position reach, each position looked at
 // once: found without recursion, as a file may hold chunks by the million.
@@ -89,6 +93,7 @@ struct ChunkWalker::Search
         uint64_t to;   // where the whole chunks from a position stop (there, when none begins there)
         bool cutShort; // at a chunk cut short by the end (else at the end, or at no chunk)
         bool named;    // a chunk whose id prints begins at the position
+        bool data;     // a data chunk is among the chunks
     };
 
     Search(const RiffBytes& bytes, bool bigEndian) : bytes(bytes), size(bytes.size()), bigEndian(bigEndian) {}
@@ -133,7 +138,7 @@ struct ChunkWalker::Search
     // chunks rather than audio (see restIsChunks).
     bool restIsChunks(uint64_t at, const Reach& reach) const noexcept
     {
-        return at >= size || (reach.named && (reach.to == size || (reach.cutShort && reach.to > at)));
+        return at >= size || reach.to == size || (reach.named && reach.cutShort && reach.to > at);
     }
 
     const RiffBytes& bytes;
@@ -152,6 +157,7 @@ ChunkWalker::Search::Reach ChunkWalker::Search::from(uint64_t start)
         bool odd; // of odd size, and not the last: the pad byte is in question
         bool data;
         bool named;
+        bool zeroId; // of an id of four zero bytes
     };
     std::vector<Pending> pending;
     // Settles the reach from `at` where the chunk there says it at once, or
@@ -161,24 +167,25 @@ ChunkWalker::Search::Reach ChunkWalker::Search::from(uint64_t start)
         if (reaches.count(at) != 0)
             return true;
         unsigned char header[8];
-        Reach reach{at, false, false};
+        Reach reach{at, false, false, false};
         if (at >= size)
             reach.to = size;
         else if (size - at < sizeof header || bytes.read(header, sizeof header, at) != sizeof header)
             reach.cutShort = true;
-        else if (!isSilence(header))
+        else
         {
             reach.named = isChunkId(header);
             const uint32_t chunkSize = size32(header + 4, bigEndian);
             const uint64_t bodyEnd = at + sizeof header + chunkSize;
             const bool data = std::memcmp(header, "data", 4) == 0;
             if (data && (chunkSize == 0xFFFFFFFFu || bodyEnd > size))
-                reach.to = size;
+                reach = {size, false, true, true};
             else if (bodyEnd > size)
                 reach.cutShort = reach.named;
-            else
+            else if (!isZero(header, sizeof header)) // else silence
             {
-                pending.push_back({at, bodyEnd, (chunkSize & 1) != 0 && bodyEnd < size, data, reach.named});
+                pending.push_back({at, bodyEnd, (chunkSize & 1) != 0 && bodyEnd < size, data, reach.named,
+                                   isZero(header, 4)});
                 return false;
             }
         }
@@ -207,12 +214,17 @@ ChunkWalker::Search::Reach ChunkWalker::Search::from(uint64_t start)
         // A data chunk followed by what is not chunks: its audio reaches to
         // the end.
         if (chunk.data && !restIsChunks(next, reach))
-            reach = {size, false, true};
-        // A chunk whose id does not print is one only where the end or a
-        // whole chunk follows it.
-        if (!chunk.named && next < size && reach.to == next)
-            reach = {chunk.at, false, false};
+        {
+            reach.to = size;
+            reach.cutShort = false;
+        }
+        // Four zero bytes are an id only where a data chunk follows among the
+        // whole chunks after them (before the audio); another id that does
+        // not print, where the end or a whole chunk follows.
+        if (chunk.zeroId ? !reach.data : !chunk.named && next < size && reach.to == next)
+            reach = {chunk.at, false, false, false};
         reach.named = chunk.named;
+        reach.data = reach.data || chunk.data;
         reaches.emplace(chunk.at, reach);
         pending.pop_back();
     }

@@ -65,6 +65,9 @@ struct RiffChunk
 
     uint64_t body() const noexcept { return at + 8; }
     bool is(const char* id4) const noexcept;
+    // A header of eight zero bytes: silence, never a chunk after the audio;
+    // before it, padding.
+    bool isSilence() const noexcept;
 };
 
 // Walks the chunks that begin from `from` on, each whose 8-byte header lies
@@ -76,18 +79,21 @@ struct RiffChunk
 // Where chunks may give way to other bytes (after a file's audio: stray
 // bytes, zero bytes, or the audio itself where its length is not given), a
 // chunk is taken for one where it is whole: its header and body lie within
-// the bytes, its id is not four zero bytes (silence), and, where a byte of
-// its id does not print (is not ' ' to '~'), it is followed at once, after
-// its pad byte as below, by the end of the bytes or by another whole chunk.
-// An id that prints needs nothing more; one of other bytes is taken where
-// its size leads exactly to where the chunks go on, which the bytes of audio
-// or of a chunk cut short seldom do. The whole chunks that follow one another
-// from a position reach as far as the last of them ends; they end "cut short"
-// where the end leaves room for less than a header (8 bytes) after them, or
-// where a chunk of an id that prints follows them whose body runs past the
-// end. A data chunk whose body runs past the end, or whose size says
-// "unknown" (0xFFFFFFFF), reaches to the end, as its audio does; so does one
-// followed by what is not chunks (see restIsChunks).
+// the bytes, its header is not eight zero bytes (silence), and, where a byte
+// of its id does not print (is not ' ' to '~'), it is followed at once,
+// after its pad byte as below, by the end of the bytes or by another whole
+// chunk; where its id is four zero bytes, by whole chunks among which is a
+// data chunk (as before the audio, where the walk reads every chunk; after
+// it, zero bytes are silence). An id that prints needs nothing more; one of
+// other bytes is taken where its size leads exactly to where the chunks go
+// on, which the bytes of audio or of a chunk cut short seldom do. The whole
+// chunks that follow one another from a position reach as far as the last
+// of them ends; they end "cut short" where the end leaves room for less
+// than a header (8 bytes) after them, or where a chunk of an id that prints
+// follows them whose body runs past the end. A data chunk whose body runs
+// past the end, or whose size says "unknown" (0xFFFFFFFF), reaches to the
+// end, as its audio does; so does one followed by what is not chunks (see
+// restIsChunks).
 //
 // Pads::Decided: after a chunk of odd size whose body ends before the end,
 // the next chunk is read after the pad byte where the whole chunks from there
@@ -126,9 +132,11 @@ public:
     bool wholeChunkAt(uint64_t at);
 
     // Whether what lies from `at` to the end is chunks rather than audio
-    // whose length is not given: nothing, or whole chunks, the first of an id
-    // that prints, that reach to the end or to one last chunk cut short by it.
-    // Silence and most audio begin with no id that prints.
+    // whose length is not given: nothing, whole chunks that reach exactly to
+    // the end, or whole chunks, the first of an id that prints, that reach to
+    // one last chunk cut short by the end. Silence never begins a chunk, and
+    // most audio begins with no id that prints and no size that leads to
+    // where chunks go on.
     bool restIsChunks(uint64_t at);
 
     // Where audio that begins at `audioAt` and whose length is not given
@@ -137,10 +145,11 @@ public:
     // possible ends, frame by frame, after which (after a pad byte where the
     // audio's length is odd, or, where its writer left that out, at once)
     // whole chunks, the first of an id that prints, reach exactly to the end
-    // of the bytes. Nothing where there is none before the end. Unlike
-    // restIsChunks, chunks that end cut short do not count here: among the
-    // millions of frames of a file, some audio would read as a whole chunk
-    // followed by one cut short every few megabytes.
+    // of the bytes. Nothing where there is none before the end. Stricter than
+    // restIsChunks, as it looks at each of the millions of frames of a file:
+    // there, some audio would read as a whole chunk followed by one cut short
+    // every few megabytes, and quiet audio right before the chunks, whose
+    // bytes do not print, as a whole chunk that leads to them.
     struct AudioEnd
     {
         uint64_t audioBytes; // from audioAt

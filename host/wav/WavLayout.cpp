@@ -134,7 +134,8 @@ WavLayout scanLayout(const RiffBytes& file)
                     layout.bigEndian ? fields[12] << 8 | fields[13] : fields[13] << 8 | fields[12];
         }
         layout.hasPeak = layout.hasPeak || chunk->is("PEAK");
-        const ChunkUse use = chunkUse(chunk->id);
+        // Eight zero bytes before the audio are left out as padding is.
+        const ChunkUse use = chunk->isSilence() ? ChunkUse::Padding : chunkUse(chunk->id);
         if (use == ChunkUse::Kept)
             layout.kept.push_back(*chunk);
         if (use == ChunkUse::Header)

@@ -568,10 +568,12 @@ TEST_F(CommandLine, ChunksWhosePadBytesWereLeftOutComeBack)
                 }
 }
 
-// A data chunk left at size 0 is followed by its audio, or by chunks: what
-// begins with whole chunks is chunks (a cut-short last one is left out and
-// said, as after audio), even where a pad byte was left out; what goes on as
-// no chunk after a whole one, or begins with a chunk cut short, is audio.
+// A data chunk left at size 0 is followed by its audio, or by chunks: whole
+// chunks to the end are chunks, and so are those that reach one last chunk
+// cut short where the first one's id prints (the cut-short one is left out
+// and said, as after audio), even where a pad byte was left out; what goes
+// on as no chunk after a whole one, or begins with a chunk cut short, is
+// audio.
 TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
 {
     const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -601,9 +603,14 @@ TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
          chunk(info.id, info.body) + chunk("\xE9t\xE9 ", "summer"),
          {info, {"\xE9t\xE9 ", "summer"}},
          0},
-        // Silence and audio seldom begin with an id that prints.
         {"a chunk whose id does not print, then an INFO list",
          chunk("\xE9t\xE9 ", "summer") + chunk(info.id, info.body),
+         {info, {"\xE9t\xE9 ", "summer"}},
+         0},
+        // Only chunks whose first id prints may end in one cut short: audio
+        // seldom begins with one.
+        {"a chunk whose id does not print, then a chunk cut short",
+         chunk("\xE9t\xE9 ", "summer") + ixml.substr(0, 40),
          {},
          0},
     };

@@ -114,6 +114,10 @@ TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
             riffOf(chunk("fmt ", fmt, big) + chunk("bext", std::string(603, 'b'), big) +
                        chunk("LIST", info1, big) + chunk("JUNK", "pad!", big) +
                        chunk("LIST", "INFO" + chunk("INAM", "y", big) + "abc", big) + // not whole items
+                       // An item of an id of four zero bytes, which a list written
+                       // again would not read back as one.
+                       chunk("LIST",
+                             "INFO" + chunk("INAM", "z", big) + chunk(std::string(4, '\0'), "zz", big), big) +
                        chunk("data", "abcd", big) + chunk("LIST", info2, big) + chunk("LIST", "adtl", big) +
                        chunk("zz z", "odd", big),
                    big);
@@ -122,7 +126,7 @@ TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
         ASSERT_GE(in, 0) << big << ": " << std::strerror(errno);
         read(in, info);
         ::close(in);
-        EXPECT_EQ(info.chunks.size(), 4u) << big;
+        EXPECT_EQ(info.chunks.size(), 5u) << big;
         EXPECT_EQ(info.infoItems.size(), 4u) << big;
         info.channels = 1;
         info.sampleRate = 48000;
