@@ -312,6 +312,21 @@ TEST_F(StreamedInput, DashIsStandardInputAndNoOutput)
     ::close(ends[0]);
     EXPECT_EQ(readText("in.wav"), bytes);
 
+    // A stream that cannot be kept names the folder $TMPDIR gives on one
+    // line, whatever its name holds.
+    {
+        Feeder feeder(bytes);
+        Inherited kept;
+        kept.standardInput = feeder.readEnd();
+        kept.environment.push_back("TMPDIR=" + path("no\nsuch"));
+        const pid_t pid = start({"render", kPlugin, "-", "out.wav", "--bypass"}, kept);
+        feeder.closeReadEnd();
+        result = finish(pid);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "corvale-host render: -: cannot keep what it streams for reading (in '" +
+                                  path("no") + "'$'\\n''such'): No such file or directory\n");
+    }
+
     // A file named "-" and standard input, which the checks tell apart.
     writeText("-", "old");
     Feeder feeder(bytes);

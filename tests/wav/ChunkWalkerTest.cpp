@@ -116,8 +116,9 @@ TEST(ChunkWalker, ChunksByTheHundredThousandWithoutPadBytesAreWalked)
 // whole: an id that prints needs its header and body within the file; one
 // that does not needs the end of the file or a whole chunk right after it
 // (else what follows the audio is most likely stray bytes, not a chunk); four
-// zero bytes (silence) are never an id. The walk stops at the first that is
-// not whole: the rest are stray bytes.
+// zero bytes are an id only where a data chunk follows, as it does before
+// the audio, and never with a size of 0 (eight zero bytes: silence). The
+// walk stops at the first that is not whole: the rest are stray bytes.
 TEST(ChunkWalker, ChunksAfterTheAudioAreReadWhateverTheBytesOfTheirIds)
 {
     const std::string control("j\n\0\x7F", 4);
@@ -172,6 +173,13 @@ TEST(ChunkWalker, ChunksAfterTheAudioAreReadWhateverTheBytesOfTheirIds)
         EXPECT_EQ(keptIds(layout), c.kept) << c.what;
         EXPECT_EQ(file.size() - layout.chunksEnd, c.stray) << c.what;
     }
+
+    // Before the audio, where every chunk is read, eight zero bytes are
+    // padding, left out; an id of four zero bytes with a body is a chunk.
+    const std::string padding = riffOf(fmt + std::string(8, '\0') + chunk(std::string(4, '\0'), "zz") +
+                                       chunk("abcd", "wxyz") + chunk("data", "abcd"));
+    const RiffBytes paddingBytes(padding);
+    EXPECT_EQ(keptIds(scanLayout(paddingBytes)), (std::vector<std::string>{std::string(4, '\0'), "abcd"}));
 
     // A chunk whose id does not print between two data chunks hides neither.
     const std::string twoData =
