@@ -42,9 +42,26 @@ bool beginsAsWav(const void* header) noexcept
            std::memcmp(bytes + 8, "WAVE", 4) == 0;
 }
 
+namespace
+{
+// Whether the four bytes all print (' ' to '~'), found for all four at once
+// without a branch for each, as the search for where audio ends asks it of
+// every frame: none is below ' ' (less 0x20, it would borrow into its top
+// bit, which it does not have) and none above '~' (plus 1, it would set its
+// top bit, or have it).
+bool allPrint(const unsigned char* bytes) noexcept
+{
+    uint32_t four = 0;
+    std::memcpy(&four, bytes, sizeof four);
+    const uint32_t below = (four - 0x20202020u) & ~four & 0x80808080u;
+    const uint32_t above = ((four + 0x01010101u) | four) & 0x80808080u;
+    return (below | above) == 0;
+}
+} // namespace
+
 bool isChunkId(const unsigned char* id) noexcept
 {
-    return std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
+    return allPrint(id);
 }
 
 std::string chunkIdText(const std::string& id)
@@ -134,9 +151,9 @@ struct ChunkWalker::Search
         }
     }
 
-    // Whether the bytes from `at`, whose chunks reach as `reach` says, are
-    // chunks rather than audio (see restIsChunks).
-    bool restIsChunks(uint64_t at, const Reach& reach) const noexcept
+    // Whether chunks from `at` that reach as `reach` says show the rest of
+    // the bytes to be chunks rather than audio (see restIsChunks).
+    bool showsChunks(uint64_t at, const Reach& reach) const noexcept
     {
         return at >= size || reach.to == size || (reach.named && reach.cutShort && reach.to > at);
     }
@@ -213,7 +230,7 @@ ChunkWalker::Search::Reach ChunkWalker::Search::from(uint64_t start)
         Reach reach = reaches.at(next);
         // A data chunk followed by what is not chunks: its audio reaches to
         // the end.
-        if (chunk.data && !restIsChunks(next, reach))
+        if (chunk.data && !showsChunks(next, reach))
         {
             reach.to = size;
             reach.cutShort = false;
@@ -277,7 +294,7 @@ bool ChunkWalker::wholeChunkAt(uint64_t at)
 bool ChunkWalker::restIsChunks(uint64_t at)
 {
     Search& chunks = search();
-    return at >= mBytes.size() || chunks.restIsChunks(at, chunks.from(at));
+    return chunks.showsChunks(at, chunks.from(at));
 }
 
 std::optional<ChunkWalker::AudioEnd> ChunkWalker::findAudioEnd(uint64_t audioAt, uint64_t leastBytes,
@@ -285,37 +302,42 @@ std::optional<ChunkWalker::AudioEnd> ChunkWalker::findAudioEnd(uint64_t audioAt,
 {
     Search& chunks = search();
     const uint64_t end = mBytes.size();
-    // The bytes are read a block at a time: most ends are passed over for
-    // an id that does not print, or a size that runs past the end.
-    constexpr size_t kBlockBytes = size_t{1} << 20;
-    std::vector<unsigned char> block;
-    uint64_t blockAt = 0;
-    const auto chunksToTheEndAt = [&](uint64_t at)
+    // Whether chunks that reach exactly to the end begin at `at`, whose
+    // header is `header`: the first of an id that prints, its body within
+    // the bytes (else only a data chunk reaches on).
+    const auto chunksFrom = [&](uint64_t at, const unsigned char* header)
     {
-        if (at >= end || end - at < 8)
-            return false;
-        if (at < blockAt || at + 8 > blockAt + block.size())
-        {
-            block.resize(static_cast<size_t>(std::min<uint64_t>(kBlockBytes, end - at)));
-            blockAt = at;
-            block.resize(mBytes.read(block.data(), block.size(), at));
-            if (block.size() < 8)
-                return false;
-        }
-        const unsigned char* header = block.data() + (at - blockAt);
-        if (!isChunkId(header) ||
-            (size32(header + 4, mBigEndian) > end - at - 8 && std::memcmp(header, "data", 4) != 0))
-            return false;
-        return chunks.from(at).to == end;
+        return allPrint(header) &&
+               (size32(header + 4, mBigEndian) <= end - at - 8 || std::memcmp(header, "data", 4) == 0) &&
+               chunks.from(at).to == end;
     };
+    // The bytes are read a block at a time, and each end of the audio in a
+    // block looked at there: most are passed over for four bytes after them
+    // that do not all print.
+    constexpr size_t kBlockBytes = size_t{1} << 20;
+    std::vector<unsigned char> block(kBlockBytes);
     const uint64_t step = std::max<uint32_t>(frameBytes, 1);
-    for (uint64_t audio = leastBytes; audio <= mostBytes && audioAt + audio < end; audio += step)
+    uint64_t audio = leastBytes;
+    while (audio <= mostBytes && audioAt + audio < end)
     {
-        const uint64_t audioEnd = audioAt + audio;
-        if (audio % 2 == 1 && chunksToTheEndAt(audioEnd + 1))
-            return AudioEnd{audio, audioEnd + 1};
-        if (chunksToTheEndAt(audioEnd))
-            return AudioEnd{audio, audioEnd};
+        const uint64_t blockAt = audioAt + audio;
+        const size_t got = mBytes.read(block.data(), std::min<uint64_t>(kBlockBytes, end - blockAt), blockAt);
+        // The last 8 bytes of the file are at most an empty chunk.
+        if (got < 9)
+            return got == 8 && audio % 2 == 0 && end - blockAt == 8 && chunksFrom(blockAt, block.data())
+                       ? std::optional<AudioEnd>(AudioEnd{audio, blockAt})
+                       : std::nullopt;
+        // The ends whose chunks' header, after a pad byte or not, lies in
+        // the block.
+        const uint64_t lastAudio = std::min(mostBytes, blockAt + got - 9 - audioAt);
+        for (; audio <= lastAudio; audio += step)
+        {
+            const size_t at = static_cast<size_t>(audioAt + audio - blockAt);
+            if (audio % 2 == 1 && allPrint(&block[at + 1]) && chunksFrom(blockAt + at + 1, &block[at + 1]))
+                return AudioEnd{audio, blockAt + at + 1};
+            if (allPrint(&block[at]) && chunksFrom(blockAt + at, &block[at]))
+                return AudioEnd{audio, blockAt + at};
+        }
     }
     return std::nullopt;
 }
