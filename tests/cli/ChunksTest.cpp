@@ -609,8 +609,8 @@ TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
          0},
         // Only chunks whose first id prints may end in one cut short: audio
         // seldom begins with one.
-        {"a chunk whose id does not print, then a chunk cut short",
-         chunk("\xE9t\xE9 ", "summer") + ixml.substr(0, 40),
+        {"a chunk whose id does not print, an INFO list, then a chunk cut short",
+         chunk("\xE9t\xE9 ", "summer") + chunk(info.id, info.body) + ixml.substr(0, 40),
          {},
          0},
     };
