@@ -65,4 +65,9 @@ void closeDescriptor(int& fd) noexcept
     fd = -1;
 }
 
+std::string procPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 } // namespace corvale::host

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace corvale::host
@@ -55,5 +56,10 @@ public:
 private:
     int mFd = -1;
 };
+
+// The path under /proc through which an open file is reached again (as
+// /proc/self/fd/N): where /proc is mounted, it leads to the file whatever
+// it is named now, also to an unnamed one.
+std::string procPath(int fd);
 
 } // namespace corvale::host

@@ -1,5 +1,7 @@
 #include "TemporaryFile.h"
 
+#include "FileIo.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -49,11 +51,6 @@ int atRandomName(const std::string& pattern, std::string& name, const Make& make
     return error;
 }
 } // namespace
-
-std::string procPath(int fd)
-{
-    return "/proc/self/fd/" + std::to_string(fd);
-}
 
 std::string folderOf(const std::string& path)
 {

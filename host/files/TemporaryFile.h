@@ -38,10 +38,6 @@ struct TemporaryFile
 TemporaryFile makeTemporaryFile(int folder, const std::string& pattern, mode_t mode, bool linkable,
                                 bool named = true);
 
-// The path through which the kernel reaches an open file or folder:
-// "/proc/self/fd/N".
-std::string procPath(int fd);
-
 // Links an unnamed file in at `name` in the folder open at `folder`; never
 // in place of what is there (EEXIST). Answers 0 or the error number.
 int linkAt(int fd, int folder, const std::string& name);

@@ -1,7 +1,7 @@
 // corvale-host's command line as users type it: an option's value as the
 // next word or after '=', options before, between or after the files, names
-// cut short, the master bypass set by --bypass and --set in their order, and
-// every fault in either form refused with one line.
+// cut short, "--" that ends them, the master bypass set by --bypass and --set
+// in their order, and every fault in either form refused with one line.
 
 #include "CommandLineFixture.h"
 
@@ -205,4 +205,49 @@ TEST_F(CommandLine, AScreenshotsOptionsReadAlikeInEitherForm)
     const WindowPixels hovered = readPng(path("a.png"));
     EXPECT_GT(differingShare(hovered, readPng(path("c.png"))), 0.001) << "the hovered knob shows its value";
     EXPECT_LT(differingShare(hovered, readPng(path("b.png"))), 0.001);
+}
+
+// "--" ends the options: the words after it are files, also those that
+// begin with '-', and a --help or -h there is a name, not a request for help.
+// A word that begins with a single '-' (but -h) is a file anywhere.
+TEST_F(CommandLineOnDisplay, DoubleDashEndsTheOptions)
+{
+    writeAudio(path("in.wav"), noise(1, 1000, 4), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    // Names relative to the test's folder, as a user types them there.
+    const InFolder inTestsFolder(dir);
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string written; // the file the command wrote, or its line on standard error
+    } cases[] = {
+        {{"render", kPlugin, "in.wav", "--", "-out.wav"}, 0, "-out.wav"},
+        {{"render", kPlugin, "--", "in.wav", "--help"}, 0, "--help"},
+        {{"render", kPlugin, "in.wav", "--bypass", "--", "--bypass"}, 0, "--bypass"},
+        {{"render", kPlugin, "in.wav", "a.wav", "--", "--bypass"},
+         2,
+         "corvale-host render: usage: corvale-host render PLUGIN IN.wav OUT.wav"},
+        {{"screenshot", kPlugin, "--", "-h"}, 0, "-h"},
+        {{"render", kPlugin, "in.wav", "-dash.wav"}, 0, "-dash.wav"},
+        {{"render", "--", kPlugin, "in.wav", "--block=64"}, 0, "--block=64"},
+        {{"describe", "--", "--json"}, 1, "corvale-host describe: --json: no such plug-in library\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = ::testing::PrintToString(c.args);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << what << "\n" << result.err;
+        if (c.status == 0)
+        {
+            EXPECT_EQ(result.err, "") << what;
+            EXPECT_TRUE(fs::is_regular_file(dir / c.written)) << what;
+            EXPECT_EQ(result.out.find("usage"), std::string::npos) << what;
+        }
+        else
+            EXPECT_EQ(result.err.rfind(c.written, 0), 0u) << what << "\n" << result.err;
+    }
+    EXPECT_EQ(readAudio(path("-out.wav")).info.frames, 1000);
+    EXPECT_EQ(readPng(path("-h")).width, 700);
+    EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "-out.wav", "--help", "--bypass", "-h", "-dash.wav",
+                                              "--block=64"}));
 }

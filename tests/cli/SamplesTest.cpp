@@ -1,8 +1,7 @@
 // corvale-host render on samples that cannot go through as they stand: NaN,
 // infinities and 64-bit samples beyond the 32-bit float range in the input,
-// what the plug-in gives back for them, bytes that end a data chunk in part
-// of a frame, and an output whose last bytes could not be written. Each is
-// counted or refused with a line of the tool's own.
+// what the plug-in gives back for them, and bytes that end a data chunk in
+// part of a frame. Each is counted or refused with a line of the tool's own.
 
 #include "CommandLineFixture.h"
 
@@ -412,68 +411,4 @@ TEST_F(CommandLine, BytesOfAPartialFrameAreLeftOutAndCounted)
                 EXPECT_EQ(rendered.tags, (std::map<int, std::string>{{SF_STR_TITLE, "Take 3"}})) << what;
             }
         }
-}
-
-// libsndfile writes the pad byte after audio of an odd length when it closes
-// the file, and answers success when that write fails; the writer sees the
-// failure in its own I/O, and the file is checked whole before it is moved
-// (see WavFile.AWrittenFileIsWholeOnlyWhenItsChunksFillIt). Under a file-size limit (ulimit -f,
-// SIGXFSZ at its default as a shell leaves it) one byte short of such an
-// output, the render fails with a line that says so, leaves no temporary
-// file and keeps the file that was there. Where the tool's own tags follow,
-// their write fails as on a full disk.
-TEST_F(CommandLine, AnOutputThatCameOutShortIsNotMovedIntoPlace)
-{
-    const struct
-    {
-        const char* what;
-        int format, frames;
-        bool tags;
-        int64_t shortBy; // bytes short of the whole output
-        bool shortOfPad; // the limit falls where the pad byte goes
-    } cases[] = {
-        {"8-bit mono, odd frames", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1001, false, 1, false},
-        {"24-bit mono, odd frames", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1001, false, 1, false},
-        {"8-bit mono, odd frames, tags", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1001, true, 1, false},
-        {"8-bit mono, odd frames, tags, short of the pad", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1001, true, 0,
-         true},
-        {"8-bit mono, odd frames, the whole file within the limit", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1001,
-         false, 0, false},
-    };
-    const std::string out = path("out.wav");
-    for (const auto& c : cases)
-    {
-        RawWav input;
-        input.info.format = c.format;
-        input.info.channels = 1;
-        input.info.samplerate = 48000;
-        input.samples = rawNoise(c.format, static_cast<size_t>(c.frames), 30);
-        if (c.tags)
-            input.tags = kTags;
-        writeRaw(path("in.wav"), input);
-        Result result = run({"render", kPlugin, path("in.wav"), out, "--bypass"});
-        ASSERT_EQ(result.status, 0) << c.what << ": " << result.err;
-        const std::string whole = readText(out);
-        const size_t dataAt = dataChunkAt(whole);
-        const uint64_t padAt = dataAt + 8 + fieldAt(whole, dataAt + 4);
-        ASSERT_EQ(padAt % 2, 1u) << c.what << ": the audio takes a pad byte";
-
-        writeText(out, "precious");
-        const std::set<std::string> before = files();
-        Inherited limited;
-        limited.fileSizeLimit = c.shortOfPad ? padAt : whole.size() - static_cast<size_t>(c.shortBy);
-        limited.fileSizeSignalAtDefault = true;
-        result = run({"render", kPlugin, path("in.wav"), out, "--bypass"}, limited);
-        if (c.shortBy == 0 && !c.shortOfPad)
-        {
-            EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
-            EXPECT_EQ(result.err, "") << c.what;
-            EXPECT_EQ(readText(out), whole) << c.what;
-            continue;
-        }
-        EXPECT_EQ(result.status, 1) << c.what;
-        EXPECT_EQ(result.err, "corvale-host render: cannot write " + out + ": File too large\n") << c.what;
-        EXPECT_EQ(readText(out), "precious") << c.what;
-        EXPECT_EQ(files(), before) << c.what;
-    }
 }

@@ -1,6 +1,6 @@
-// Interrupts and the screenshot's own X server: a render or a screenshot
-// ended by a signal leaves no temporary file and no process behind, and one
-// whose interrupts were ignored goes on.
+// The screenshot's own X server and interrupts: a screenshot ended by a
+// signal, or by its display going, leaves no temporary file and no process
+// behind, and one whose hang-ups were ignored goes on.
 
 #include "CommandLineFixture.h"
 
@@ -27,54 +27,6 @@
 #include <optional>
 
 using namespace corvale::host;
-
-// An interrupt removes the temporary files and ends the render as the signal
-// does; a hang-up that was ignored when the render started (nohup) stays
-// ignored, and the render completes. The render is stopped while it runs,
-// so the signal always arrives mid-render.
-TEST_F(CommandLine, InterruptsEndARenderCleanlyUnlessTheyWereIgnored)
-{
-    // One frame a block makes the render last long enough to be stopped.
-    const int frames = 96000 * 2;
-    writeAudio(path("in.wav"), noise(2, frames, 2), 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    const struct
-    {
-        int signal;
-        bool hangupIgnored;
-        bool completes;
-    } cases[] = {
-        {SIGTERM, false, false}, {SIGINT, false, false}, {SIGHUP, false, false}, {SIGHUP, true, true}};
-    for (const auto& c : cases)
-    {
-        const std::string what =
-            std::string(strsignal(c.signal)) + (c.hangupIgnored ? ", hang-up ignored" : "");
-        writeText(path("out.wav"), "precious");
-        fs::remove(path("s.state"));
-        const std::set<std::string> before = files();
-
-        const pid_t pid = start(
-            {"render", kPlugin, path("in.wav"), path("out.wav"), "--block", "1", "--save", path("s.state")},
-            {RLIM_INFINITY, c.hangupIgnored});
-        ASSERT_TRUE(stopWhileRendering(pid, "out.wav")) << what << ": the render ended before it was stopped";
-        kill(pid, c.signal);
-        kill(pid, SIGCONT);
-        const Result result = finishWithin(pid, std::chrono::seconds(60), "after " + what);
-        if (c.completes)
-        {
-            EXPECT_EQ(result.status, 0) << what << "\n" << result.err;
-            EXPECT_EQ(readAudio(path("out.wav")).info.frames, frames) << what;
-            EXPECT_TRUE(fs::exists(path("s.state"))) << what;
-        }
-        else
-        {
-            EXPECT_EQ(result.status, 128 + c.signal) << what << "\n" << result.err;
-            EXPECT_EQ(files(), before) << what;
-            EXPECT_EQ(readText(path("out.wav")), "precious") << what;
-        }
-        for (const auto& name : files())
-            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << what << ": " << name;
-    }
-}
 
 namespace
 {

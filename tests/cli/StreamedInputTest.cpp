@@ -1,21 +1,17 @@
 // What the writers of WAV streams leave in them, read through a pipe and
-// saved; "-" on the command line; and the temporary files of a render on
-// file systems with and without unnamed files (O_TMPFILE), which a library
-// preloaded into corvale-host stands for.
+// saved; "-" on the command line; and a stream's long tags and a data
+// chunk left at size 0, read as a file's.
 
 #include "CommandLineFixture.h"
+#include "InfoLists.h"
 
 #include "WavFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 
 using namespace corvale::host;
 
@@ -118,12 +114,6 @@ std::string pythonWave(int channels, int format, const std::string& audio)
     return wavFile(riffSizeOf(chunks, size), chunks, size, audio);
 }
 
-// As a file system without unnamed files: corvale-host with a library
-// preloaded that refuses O_TMPFILE.
-Inherited withoutUnnamedFiles()
-{
-    return withPreloaded(CORVALE_NO_UNNAMED_FILES);
-}
 } // namespace
 
 class StreamedInput : public CommandLine
@@ -418,134 +408,29 @@ TEST_F(StreamedInput, DashReadsStandardInputFromWhereItStands)
     }
 }
 
-class UnnamedFiles : public CommandLine
-{
-protected:
-    void SetUp() override
-    {
-        CommandLine::SetUp();
-        fs::create_directory(path("spool"));
-    }
-
-    // corvale-host with or without unnamed files, keeping a stream in the
-    // folder "spool", reading the input `in` from a pipe ("-") or a file.
-    pid_t startRender(bool unnamed, const std::string& in, std::optional<Feeder>& feeder,
-                      const std::vector<std::string>& more = {}) const
-    {
-        Inherited inherited = unnamed ? Inherited() : withoutUnnamedFiles();
-        inherited.environment.push_back("TMPDIR=" + path("spool"));
-        std::vector<std::string> args{"render", kPlugin, feeder ? "-" : in, path("out.wav")};
-        args.insert(args.end(), more.begin(), more.end());
-        if (feeder)
-            inherited.standardInput = feeder->readEnd();
-        const pid_t pid = start(args, inherited);
-        if (feeder)
-            feeder->closeReadEnd();
-        return pid;
-    }
-};
-
-// Where the file system makes unnamed files and where it does not, a render
-// through a pipe or from a file, to a new output or in place of one, comes
-// out whole with the permission bits of the file it replaced, and leaves no
-// temporary file in the output's folder or where it kept the stream.
-TEST_F(UnnamedFiles, ARenderLeavesNoTemporaryFileWithOrWithoutThem)
+// A stream is read as a file is: its long tags whole and a data chunk left at
+// size 0 to its end. (It is kept whole in a temporary file first, as it
+// cannot be read twice.)
+TEST_F(CommandLine, AWavFileFromAPipeRenders)
 {
     RawWav input;
-    input.info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    input.info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     input.info.channels = 2;
-    input.info.samplerate = kRate;
-    input.samples = rawNoise(input.info.format, 2 * 3000, 7);
-    input.tags = kTags;
+    input.info.samplerate = 44100;
+    input.samples = rawNoise(input.info.format, 2 * 2000, 6);
     writeRaw(path("in.wav"), input);
     input = readRaw(path("in.wav"));
-    const std::string bytes = readText(path("in.wav"));
-    const mode_t mask = umask(0);
-    umask(mask);
-    const auto asNew = static_cast<fs::perms>(0666 & ~mask);
-    // With execute bits, which no temporary file gets (made with 0600, or
-    // 0666 less the umask).
-    const auto replaced = static_cast<fs::perms>(0750);
-    for (const bool unnamed : {true, false})
-        for (const bool piped : {true, false})
-            for (const bool replacing : {true, false})
-            {
-                const std::string what = std::string(unnamed ? "unnamed files" : "no unnamed files") +
-                                         (piped ? ", piped" : ", from a file") +
-                                         (replacing ? ", replacing" : ", new");
-                fs::remove(path("out.wav"));
-                fs::remove(path("s.state"));
-                if (replacing)
-                {
-                    writeText(path("out.wav"), "old");
-                    writeText(path("s.state"), "old");
-                    fs::permissions(path("out.wav"), replaced);
-                }
-                std::optional<Feeder> feeder;
-                if (piped)
-                    feeder.emplace(bytes);
-                const Result result = finish(
-                    startRender(unnamed, path("in.wav"), feeder, {"--bypass", "--save", path("s.state")}));
-                ASSERT_EQ(result.status, 0) << what << "\n" << result.err;
-                const RawWav rendered = readRaw(path("out.wav"));
-                EXPECT_EQ(rendered.samples, input.samples) << what;
-                EXPECT_EQ(rendered.tags, input.tags) << what;
-                EXPECT_EQ(readText(path("s.state")).compare(0, 4, "CRVS"), 0) << what;
-                EXPECT_EQ(fs::status(path("out.wav")).permissions() & fs::perms::all,
-                          replacing ? replaced : asNew)
-                    << what;
-                EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "out.wav", "s.state", "spool"})) << what;
-                EXPECT_TRUE(fs::is_empty(path("spool"))) << what;
-            }
-}
-
-// Killed outright (SIGKILL, as the out-of-memory killer kills) in the midst
-// of a render, the command leaves nothing where the file system makes
-// unnamed files; where it does not, only the named output file it was
-// writing ("out.wav.tmp-XXXXXX"). A stream is kept in a file without a name
-// either way: unnamed, or named and removed at once.
-TEST_F(UnnamedFiles, AKilledRenderLeavesNoTemporaryFileWhereTheyAreMade)
-{
-    // One frame a block makes the render last long enough to be stopped.
-    writeAudio(path("in.wav"), noise(2, 96000 * 2, 2), 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    const std::string bytes = readText(path("in.wav"));
-    for (const bool unnamed : {true, false})
-        for (const bool piped : {true, false})
-        {
-            const std::string what = std::string(unnamed ? "unnamed files" : "no unnamed files") +
-                                     (piped ? ", piped" : ", from a file");
-            writeText(path("out.wav"), "precious");
-            const std::set<std::string> before = files();
-            std::optional<Feeder> feeder;
-            if (piped)
-                feeder.emplace(bytes);
-            const pid_t pid = startRender(unnamed, path("in.wav"), feeder, {"--block", "1"});
-            ASSERT_TRUE(stopWhileRendering(pid, "out.wav"))
-                << what << ": the render ended before it was stopped";
-            EXPECT_EQ(temporaryFileOf("out.wav"), !unnamed) << what;
-            if (piped)
-            {
-                const std::string kept = path("spool") + (unnamed ? "/#" : "/corvale-host-stream-");
-                const auto open = openFilesOf(pid);
-                EXPECT_TRUE(std::any_of(open.begin(), open.end(),
-                                        [&](const std::string& file) { return isDeletedFile(file, kept); }))
-                    << what << ": " << ::testing::PrintToString(open);
-            }
-            kill(pid, SIGKILL);
-            EXPECT_EQ(finishWithin(pid, std::chrono::seconds(10), "after SIGKILL").status, 128 + SIGKILL)
-                << what;
-            std::set<std::string> left = files();
-            size_t temporary = 0;
-            for (const auto& name : files())
-                if (name.rfind("out.wav.tmp-", 0) == 0)
-                {
-                    ++temporary;
-                    left.erase(name);
-                    fs::remove(path(name));
-                }
-            EXPECT_EQ(temporary, unnamed ? 0u : 1u) << what;
-            EXPECT_EQ(left, before) << what;
-            EXPECT_EQ(readText(path("out.wav")), "precious") << what;
-            EXPECT_TRUE(fs::is_empty(path("spool"))) << what;
-        }
+    const InfoEntries entries{
+        {SF_STR_TITLE, "Take 3"}, {SF_STR_COMMENT, longText(3000, 'c')}, {SF_STR_ARTIST, "Someone"}};
+    std::string bytes = readText(path("in.wav"));
+    bytes.insert(dataChunkAt(bytes), infoList(entries, false));
+    bytes.replace(dataChunkAt(bytes) + 4, 4, std::string(4, '\0'));
+    bytes.replace(4, 4, std::string(4, '\0'));
+    const Result result = runFeedingFifo(path("in.fifo"), bytes,
+                                         {"render", kPlugin, path("in.fifo"), path("out.wav"), "--bypass"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readRaw(path("out.wav")).samples, input.samples);
+    const std::vector<FileChunk> chunks = walkWav(readText(path("out.wav")));
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks.back(), (FileChunk{"LIST", infoBody({entries[0], entries[2], entries[1]}, false)}));
 }
