@@ -1,5 +1,6 @@
 #include "OutputFiles.h"
 
+#include "CarriedAttributes.h"
 #include "InterruptCleanup.h"
 #include "ShownPath.h"
 #include "TemporaryFile.h"
@@ -455,6 +456,29 @@ ReplacementFile::ReplacementFile(OutputPlace place) : mPlace(std::move(place))
         error = errno;
         discard();
         throw cannotWrite(path(), error);
+    }
+    try
+    {
+        // Where /proc is not mounted, through which an O_PATH descriptor's
+        // attributes are read, the file is opened for reading at its name,
+        // while that holds it.
+        UniqueFd readable;
+        if (access(procPath(mPlace.mFile.get()).c_str(), F_OK) != 0)
+        {
+            readable = UniqueFd(::openat(folder, mPlace.mName.c_str(),
+                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            struct stat status
+            {
+            };
+            if (readable && (fstat(readable.get(), &status) != 0 || !sameInode(status, replaced)))
+                readable = UniqueFd();
+        }
+        mNotCarried = carryAttributes(readable ? readable.get() : mPlace.mFile.get(), mFd, path());
+    }
+    catch (...)
+    {
+        discard();
+        throw;
     }
 }
 

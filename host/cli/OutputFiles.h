@@ -141,8 +141,9 @@ OutputPlace checkOutputPath(const std::string& path);
 
 // A new file that replaces the file at an output's place once it is
 // complete. The temporary file is made in the place's folder with the
-// permission bits (and, as root, the owner) of the file it replaces, or the
-// mode any new file gets there (the umask, or the folder's default ACL); it
+// permission bits (and, as root, the owner), the ACL and the extended
+// attributes of the file it replaces (see carryAttributes), or the mode any
+// new file gets there (the umask, or the folder's default ACL); it
 // is removed again unless it is moved into place, also when an interrupt
 // (SIGINT, SIGTERM, SIGHUP) or an exit() ends the process. The move is
 // refused ("Permission denied") when the effective user can no longer write
@@ -153,7 +154,7 @@ class ReplacementFile
 {
 public:
     // Throws std::runtime_error ("cannot write PATH: ...") when the file
-    // cannot be made.
+    // cannot be made, or the ACL of the file it replaces cannot be carried.
     explicit ReplacementFile(OutputPlace place);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
@@ -163,6 +164,9 @@ public:
     const std::string& path() const noexcept { return mPlace.path(); }
     // The temporary file's descriptor, open for writing until finish().
     int fd() const noexcept { return mFd; }
+    // A line for each extended attribute of the file it replaces that could
+    // not be carried over, for the command to print once it is written.
+    const std::vector<std::string>& attributesNotCarried() const noexcept { return mNotCarried; }
 
     // Writes all bytes at the file's current end; throws on failure.
     void writeAll(const std::vector<uint8_t>& bytes);
@@ -188,6 +192,7 @@ private:
     struct stat mTemporaryStatus
     {
     }; // its device and inode
+    std::vector<std::string> mNotCarried;
     int mFd = -1;
     int mCleanupSlot = -1;
     bool mUnnamed = false; // O_TMPFILE, open until moved

@@ -338,6 +338,9 @@ int render(const std::vector<std::string>& args)
     if (stateFile)
         results.push_back(&*stateFile);
     moveIntoPlace(results);
+    for (const ReplacementFile* result : results)
+        for (const std::string& line : result->attributesNotCarried())
+            std::fprintf(stderr, "corvale-host render: %s\n", line.c_str());
     const std::string range = std::string(" clipped to the range of ") + wavSampleFormatText(info.format);
     sayCount(output.clippedSamples(), "sample" + range, "samples" + range);
     sayCount(output.nonFiniteSamples(), "sample of the output was NaN or infinite and was written as 0",

@@ -90,6 +90,8 @@ int screenshot(const std::vector<std::string>& args)
     }
     output.writeAll(encodePng(pixels));
     moveIntoPlace({&output});
+    for (const std::string& line : output.attributesNotCarried())
+        std::fprintf(stderr, "corvale-host screenshot: %s\n", line.c_str());
     std::printf("%s: the plug-in's window, %d x %d\n", shownPath(parsed.output).c_str(), pixels.width,
                 pixels.height);
     return 0;
