@@ -594,10 +594,12 @@ TEST_F(OutputPermissions, WhatCannotBeWrittenIsRefusedBeforeAnythingIsRead)
                 continue;
             }
             before = contentsOf(folder);
-            // What it reads is a pipe that the test holds open, whose bytes stay.
+            // What it reads is a pipe whose read end the test holds open,
+            // whose bytes stay.
             int ends[2] = {-1, -1};
             ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
             ASSERT_EQ(::write(ends[1], "RIFF", 4), 4);
+            ::close(ends[1]);
             inherited.standardInput = ends[0];
             const Result result = run(c.args, inherited);
             EXPECT_EQ(result.status, c.status) << c.what;
@@ -605,7 +607,6 @@ TEST_F(OutputPermissions, WhatCannotBeWrittenIsRefusedBeforeAnythingIsRead)
             char left[8] = {};
             EXPECT_EQ(::read(ends[0], left, sizeof left), 4) << c.what << ": the input was read";
             ::close(ends[0]);
-            ::close(ends[1]);
             EXPECT_EQ(contentsOf(folder), before) << c.what;
         }
         fs::remove_all(folder);
