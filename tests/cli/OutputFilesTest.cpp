@@ -1,7 +1,9 @@
 // The files the commands write: where an output may go and where it is
-// refused, run as a user who is not its owner (as root, the command runs as
-// nobody); the mode of a replaced or new output and its links; names up to
-// the longest allowed; the move into place and the file a failed one names;
+// refused, before anything is read, run as a user who is not its owner (as
+// root, the command runs as nobody); the mode, ACL and extended attributes
+// of a replaced or new output and its links; names up to the longest
+// allowed; the move into place, onto the name only while it holds what was
+// checked, in the folder that was checked, and the file a failed one names;
 // what a write past the file-size limit, an output that came out short, an
 // interrupt or a kill leaves; and the temporary files of a render on file
 // systems with and without unnamed files (O_TMPFILE), which a library
