@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 
 using namespace corvale::host;
 
@@ -203,6 +204,21 @@ std::map<std::string, std::string> userAttributesOf(const std::string& path)
         attributes[name] = std::string(value, static_cast<size_t>(std::max<ssize_t>(length, 0)));
     }
     return attributes;
+}
+
+// Standard error without the lines of LeakSanitizer's failure to look for
+// leaks in a process whose real and effective ids differ: such a process is
+// not dumpable, nor can it read the options in its own /proc/self/environ.
+std::string withoutLeakCheckerFailure(const std::string& err)
+{
+    std::string kept;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("==", 0) != 0 ||
+            (line.find("==LeakSanitizer has encountered a fatal error.") == std::string::npos &&
+             line.find("==HINT: ") == std::string::npos))
+            kept += line + "\n";
+    return kept;
 }
 
 // The names of the entries under a folder whose names hold ".tmp-".
@@ -605,7 +621,9 @@ TEST_F(OutputPermissions, WhatCannotBeWrittenIsRefusedBeforeAnythingIsRead)
             inherited.standardInput = ends[0];
             const Result result = run(c.args, inherited);
             EXPECT_EQ(result.status, c.status) << c.what;
-            EXPECT_EQ(result.err, "corvale-host " + c.args[0] + ": " + c.message + "\n") << c.what;
+            EXPECT_EQ(withoutLeakCheckerFailure(result.err),
+                      "corvale-host " + c.args[0] + ": " + c.message + "\n")
+                << c.what;
             char left[8] = {};
             EXPECT_EQ(::read(ends[0], left, sizeof left), 4) << c.what << ": the input was read";
             ::close(ends[0]);
