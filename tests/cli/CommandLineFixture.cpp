@@ -1,5 +1,9 @@
 #include "CommandLineFixture.h"
 
+#include "DisplayRequirement.h"
+
+#include <X11/Xlib.h>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
@@ -31,6 +35,19 @@ void CommandLine::SetUp()
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+}
+
+void CommandLineOnDisplay::SetUp()
+{
+    CommandLine::SetUp();
+    const char* const name = std::getenv("DISPLAY");
+    const bool named = name != nullptr && *name != '\0';
+    Display* const display = named ? XOpenDisplay(name) : nullptr;
+    if (display == nullptr)
+        CORVALE_END_WITHOUT_DISPLAY(
+            "no X display for the commands to share (DISPLAY " +
+            (named ? "\"" + std::string(name) + "\" does not open)" : std::string("is not set)")));
+    XCloseDisplay(display);
 }
 
 pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& inherited, int terminal,
