@@ -55,8 +55,11 @@ pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& 
 {
     std::vector<std::string> argv{CORVALE_HOST_BINARY};
     if (const auto& user = inherited.user)
-        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(user->first),
-                                   "--regid=" + std::to_string(user->second), "--clear-groups", "--"});
+    {
+        const std::string ids = inherited.effectiveUserOnly ? "--e" : "--re";
+        argv.insert(argv.begin(), {"/usr/bin/setpriv", ids + "uid=" + std::to_string(user->first),
+                                   ids + "gid=" + std::to_string(user->second), "--clear-groups", "--"});
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (auto& arg : argv)

@@ -76,6 +76,9 @@ struct Inherited
     // Another user (uid, gid, and no further groups) to run it as, which
     // setpriv sets before it starts it; for a test that runs as root.
     std::optional<std::pair<uid_t, gid_t>> user = {};
+    // With `user`: only the effective ids are that user's, the real ones
+    // stay the test's (root's), as in a set-user-ID program.
+    bool effectiveUserOnly = false;
 };
 
 // `inherited` with the shared library at `library` preloaded into
