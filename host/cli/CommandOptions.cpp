@@ -10,6 +10,8 @@ namespace corvale::host
 
 void refuseStandardOutput(const std::string& role, const std::string& path)
 {
+    if (path.empty())
+        throw UsageError(role + " needs a file name");
     if (path == kStandardStream)
         throw UsageError("name a file for " + role + " in place of \"" + path +
                          "\": the command writes files, not standard output");

@@ -26,8 +26,9 @@ struct CommandOption
 constexpr std::string_view kStandardStream = "-";
 
 // Throws UsageError when the path of an output (`role`: "the output",
-// "--save", ...) is kStandardStream: the commands write whole files, each
-// moved into place when done (see ReplacementFile), not a stream.
+// "--save", ...) is empty ("ROLE needs a file name"), or kStandardStream:
+// the commands write whole files, each moved into place when done (see
+// ReplacementFile), not a stream.
 void refuseStandardOutput(const std::string& role, const std::string& path);
 
 // A command's arguments read: its options in their order, each by its name

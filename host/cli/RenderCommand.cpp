@@ -213,40 +213,50 @@ void sayCount(int64_t count, const std::string& one, const std::string& many)
                      (count == 1 ? one : many).c_str());
 }
 
+// The places of the output and the --save file, as checkOutputPath found
+// them.
+struct OutputPlaces
+{
+    OutputPlace output;
+    std::optional<OutputPlace> save;
+};
+
 // Refuses, before anything is read, outputs that would replace a file the
 // command reads or the other output, or that cannot be files. --load and
 // --save may name one file: it is read first and written at the end. The
 // input "-" is standard input, whichever file it reads.
-void checkPaths(const Arguments& parsed)
+OutputPlaces checkPaths(const Arguments& parsed)
 {
     refuseStandardOutput("the output", parsed.output);
     if (!parsed.save.empty())
         refuseStandardOutput("--save", parsed.save);
-    checkOutputPath(parsed.output);
+    OutputPlaces places{checkOutputPath(parsed.output), std::nullopt};
     if (!parsed.save.empty())
-        checkOutputPath(parsed.save);
-    const auto refuseInput = [&parsed](const std::string& role, const std::string& output)
+        places.save.emplace(checkOutputPath(parsed.save));
+    const auto refuseInput = [&parsed](const std::string& role, const OutputPlace& output)
     {
         if (parsed.input == kStandardStream)
             refuseStandardInput(role, output);
         else
             refuseSameFile(role, output, "the input", parsed.input);
     };
-    refuseInput("the output", parsed.output);
-    refuseSameFile("the output", parsed.output, "the plug-in library", parsed.plugin);
+    const OutputPlace& output = places.output;
+    refuseInput("the output", output);
+    refuseSameFile("the output", output, "the plug-in library", parsed.plugin);
     if (!parsed.load.empty())
-        refuseSameFile("the output", parsed.output, "the --load file", parsed.load);
-    if (parsed.save.empty())
-        return;
-    refuseInput("the --save file", parsed.save);
-    refuseSameFile("the --save file", parsed.save, "the output", parsed.output);
-    refuseSameFile("the --save file", parsed.save, "the plug-in library", parsed.plugin);
+        refuseSameFile("the output", output, "the --load file", parsed.load);
+    if (!places.save)
+        return places;
+    refuseInput("the --save file", *places.save);
+    refuseSameFile("the --save file", *places.save, "the output", output);
+    refuseSameFile("the --save file", *places.save, "the plug-in library", parsed.plugin);
+    return places;
 }
 
 int render(const std::vector<std::string>& args)
 {
     const Arguments parsed = parse(args);
-    checkPaths(parsed);
+    OutputPlaces places = checkPaths(parsed);
 
     WavReader input(parsed.input);
     const std::string shownInput = shownPath(parsed.input);
@@ -282,10 +292,10 @@ int render(const std::vector<std::string>& args)
 
     // Both files are made before rendering, so that a place they cannot go
     // is found at once.
-    ReplacementFile outputFile(parsed.output);
+    ReplacementFile outputFile(std::move(places.output));
     std::optional<ReplacementFile> stateFile;
-    if (!parsed.save.empty())
-        stateFile.emplace(parsed.save);
+    if (places.save)
+        stateFile.emplace(std::move(*places.save));
     // The writer closes its own descriptor; the file's stays open to be
     // flushed to disk before the move.
     const int writerFd = fcntl(outputFile.fd(), F_DUPFD_CLOEXEC, 0);
@@ -328,6 +338,9 @@ int render(const std::vector<std::string>& args)
     if (stateFile)
         results.push_back(&*stateFile);
     moveIntoPlace(results);
+    for (const ReplacementFile* result : results)
+        for (const std::string& line : result->attributesNotCarried())
+            std::fprintf(stderr, "corvale-host render: %s\n", line.c_str());
     const std::string range = std::string(" clipped to the range of ") + wavSampleFormatText(info.format);
     sayCount(output.clippedSamples(), "sample" + range, "samples" + range);
     sayCount(output.nonFiniteSamples(), "sample of the output was NaN or infinite and was written as 0",

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace corvale::host
 {
@@ -61,8 +62,8 @@ int screenshot(const std::vector<std::string>& args)
 {
     const Arguments parsed = parse(args);
     refuseStandardOutput("the PNG", parsed.output);
-    checkOutputPath(parsed.output);
-    refuseSameFile("the output", parsed.output, "the plug-in library", parsed.plugin);
+    OutputPlace place = checkOutputPath(parsed.output);
+    refuseSameFile("the output", place, "the plug-in library", parsed.plugin);
     const std::string plugin = loadablePath(parsed.plugin);
     ScreenshotOptions options;
     if (parsed.hover)
@@ -80,7 +81,7 @@ int screenshot(const std::vector<std::string>& args)
     };
 
     // Made first, so that a place the picture cannot go is found at once.
-    ReplacementFile output(parsed.output);
+    ReplacementFile output(std::move(place));
     WindowPixels pixels;
     {
         // A server started here is gone before the picture is written.
@@ -89,6 +90,8 @@ int screenshot(const std::vector<std::string>& args)
     }
     output.writeAll(encodePng(pixels));
     moveIntoPlace({&output});
+    for (const std::string& line : output.attributesNotCarried())
+        std::fprintf(stderr, "corvale-host screenshot: %s\n", line.c_str());
     std::printf("%s: the plug-in's window, %d x %d\n", shownPath(parsed.output).c_str(), pixels.width,
                 pixels.height);
     return 0;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace corvale::host
 {
@@ -25,6 +26,36 @@ int writeFullyAt(int fd, const void* bytes, size_t size, uint64_t at) noexcept;
 
 // Closes a descriptor, if open, and marks it closed.
 void closeDescriptor(int& fd) noexcept;
+
+// A descriptor that the object owns and closes.
+class UniqueFd
+{
+public:
+    UniqueFd() noexcept = default;
+    explicit UniqueFd(int fd) noexcept : mFd(fd) {}
+    ~UniqueFd() { closeDescriptor(mFd); }
+    UniqueFd(UniqueFd&& other) noexcept : mFd(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other)
+        {
+            closeDescriptor(mFd);
+            mFd = other.release();
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    // The descriptor, or -1.
+    int get() const noexcept { return mFd; }
+    explicit operator bool() const noexcept { return mFd >= 0; }
+    // Gives the descriptor up without closing it.
+    int release() noexcept { return std::exchange(mFd, -1); }
+
+private:
+    int mFd = -1;
+};
 
 // The path under /proc through which an open file is reached again (as
 // /proc/self/fd/N): where /proc is mounted, it leads to the file whatever

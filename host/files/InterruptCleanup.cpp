@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,10 @@ enum FileState : int
 };
 
 char sFiles[kFileSlots][PATH_MAX]{};
+// The device and inode a file must have to be removed, where its inode is
+// not 0; set with its path.
+dev_t sFileDevices[kFileSlots]{};
+ino_t sFileInodes[kFileSlots]{};
 std::atomic<int> sFileStates[kFileSlots]{};
 // The children's ids; 0 where a slot is free.
 std::atomic<pid_t> sChildren[kChildSlots]{};
@@ -121,7 +126,12 @@ void cleanUp() noexcept
     for (int slot = 0; slot < kFileSlots; ++slot)
         if (sFileStates[slot].load(std::memory_order_acquire) == kNoted)
         {
-            if (sFiles[slot][0] != '\0')
+            struct stat status
+            {
+            };
+            if (sFiles[slot][0] != '\0' && (sFileInodes[slot] == 0 || (lstat(sFiles[slot], &status) == 0 &&
+                                                                       status.st_dev == sFileDevices[slot] &&
+                                                                       status.st_ino == sFileInodes[slot])))
                 unlink(sFiles[slot]);
             sFileStates[slot].store(kFree, std::memory_order_release);
         }
@@ -296,7 +306,7 @@ SignalsBlocked::~SignalsBlocked()
     pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr);
 }
 
-int InterruptCleanup::addFile(const std::string& path) noexcept
+int InterruptCleanup::addFile(const std::string& path, dev_t device, ino_t inode) noexcept
 {
     installHandlers();
     if (path.size() >= PATH_MAX)
@@ -307,6 +317,8 @@ int InterruptCleanup::addFile(const std::string& path) noexcept
         if (!sFileStates[slot].compare_exchange_strong(free, kWriting, std::memory_order_acquire))
             continue;
         sFiles[slot][path.copy(sFiles[slot], path.size())] = '\0';
+        sFileDevices[slot] = device;
+        sFileInodes[slot] = inode;
         sFileStates[slot].store(kNoted, std::memory_order_release);
         return slot;
     }

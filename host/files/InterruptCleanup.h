@@ -109,8 +109,9 @@ public:
     // long or all slots are taken. Called with interrupts deferred, so that
     // none comes between making the file and noting it. An empty path notes
     // a file that has no name (O_TMPFILE) and goes with the process: nothing
-    // is removed, but it is work under way for exit(0).
-    static int addFile(const std::string& path) noexcept;
+    // is removed, but it is work under way for exit(0). With an inode (not
+    // 0), the path is removed only while it holds that device and inode.
+    static int addFile(const std::string& path, dev_t device = 0, ino_t inode = 0) noexcept;
     // Forgets a file's slot (-1: none).
     static void removeFile(int slot) noexcept;
 

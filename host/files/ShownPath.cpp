@@ -7,20 +7,48 @@ namespace corvale::host
 
 namespace
 {
-// The bytes of a control character that begins at `at`: 1 for C0 and DEL,
-// 2 for a C1 control in UTF-8 (0xC2 0x80 to 0xC2 0x9F), else 0.
-size_t controlAt(const std::string& path, size_t at) noexcept
+// The character that begins at `at`: its bytes, and whether a message
+// escapes them. UTF-8 is read as GNU ls reads it in a UTF-8 locale: a C0
+// control, DEL or a C1 control (0xC2 0x80 to 0xC2 0x9F) is escaped whole;
+// a byte that begins no whole, valid sequence (a stray continuation byte, a
+// sequence cut short, an overlong form, a surrogate, a code point past
+// U+10FFFF, 0xF5 to 0xFF) is escaped on its own; anything else is shown.
+struct Character
 {
-    const auto byte = static_cast<unsigned char>(path[at]);
-    if (byte < 0x20 || byte == 0x7F)
-        return 1;
-    if (byte == 0xC2 && at + 1 < path.size())
+    size_t size;
+    bool escaped;
+};
+
+Character characterAt(const std::string& text, size_t at) noexcept
+{
+    const auto byteAt = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byteAt(at);
+    if (lead < 0x80)
+        return {1, lead < 0x20 || lead == 0x7F};
+    // The sequence's length, and the range its second byte must lie in so
+    // that it is neither overlong, a surrogate nor past U+10FFFF.
+    size_t size = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        size = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
     {
-        const auto next = static_cast<unsigned char>(path[at + 1]);
-        if (next >= 0x80 && next <= 0x9F)
-            return 2;
+        size = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
     }
-    return 0;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        size = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (size == 0 || text.size() - at < size || byteAt(at + 1) < low || byteAt(at + 1) > high)
+        return {1, true};
+    for (size_t i = at + 2; i < at + size; ++i)
+        if (byteAt(i) < 0x80 || byteAt(i) > 0xBF)
+            return {1, true};
+    return {size, lead == 0xC2 && byteAt(at + 1) <= 0x9F};
 }
 
 // A byte as $'...' writes it: \n and the other letters, else three octal
@@ -56,28 +84,34 @@ std::string escaped(unsigned char byte)
 std::string shownPath(const std::string& path)
 {
     bool plain = true;
-    for (size_t at = 0; at < path.size() && plain; ++at)
-        plain = controlAt(path, at) == 0;
+    for (size_t at = 0; at < path.size() && plain;)
+    {
+        const Character character = characterAt(path, at);
+        plain = !character.escaped;
+        at += character.size;
+    }
     if (plain)
         return path;
-    // Runs of other characters in '...' (a ' as '\''), each run of control
+    // Runs of other characters in '...' (a ' as '\''), each run of escaped
     // characters in $'...'.
     std::string shown;
-    bool quoted = false;
+    bool quoted = false, escaping = false;
     for (size_t at = 0; at < path.size();)
     {
-        if (const size_t control = controlAt(path, at); control > 0)
+        const Character character = characterAt(path, at);
+        if (character.escaped)
         {
-            if (quoted)
-                shown += '\'';
+            if (!escaping)
+                shown += quoted ? "'$'" : "$'";
             quoted = false;
-            shown += "$'";
-            for (; at < path.size() && controlAt(path, at) > 0;)
-                for (size_t end = at + controlAt(path, at); at < end; ++at)
-                    shown += escaped(static_cast<unsigned char>(path[at]));
-            shown += '\'';
+            escaping = true;
+            for (const size_t end = at + character.size; at < end; ++at)
+                shown += escaped(static_cast<unsigned char>(path[at]));
             continue;
         }
+        if (escaping)
+            shown += '\'';
+        escaping = false;
         if (path[at] == '\'')
         {
             shown += quoted ? "'\\'" : "\\'";
@@ -88,11 +122,11 @@ std::string shownPath(const std::string& path)
             if (!quoted)
                 shown += '\'';
             quoted = true;
-            shown += path[at];
+            shown.append(path, at, character.size);
         }
-        ++at;
+        at += character.size;
     }
-    if (quoted)
+    if (quoted || escaping)
         shown += '\'';
     return shown;
 }
@@ -102,11 +136,12 @@ std::string oneLine(const std::string& message)
     std::string line;
     for (size_t at = 0; at < message.size();)
     {
-        const size_t control = controlAt(message, at);
-        if (control == 0)
-            line += message[at++];
-        for (const size_t end = at + control; at < end; ++at)
-            line += escaped(static_cast<unsigned char>(message[at]));
+        const Character character = characterAt(message, at);
+        for (const size_t end = at + character.size; at < end; ++at)
+            if (character.escaped)
+                line += escaped(static_cast<unsigned char>(message[at]));
+            else
+                line += message[at];
     }
     return line;
 }

@@ -38,15 +38,15 @@ std::string withRandomEnding(std::string pattern)
 
 // Calls `make` with random names from `pattern` until one is not taken;
 // answers what it answered last (0 or an error number) with the name in
-// `path`.
+// `name`.
 template <typename Make>
-int atRandomName(const std::string& pattern, std::string& path, const Make& make)
+int atRandomName(const std::string& pattern, std::string& name, const Make& make)
 {
     int error = EEXIST;
     for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt)
     {
-        path = withRandomEnding(pattern);
-        error = make(path);
+        name = withRandomEnding(pattern);
+        error = make(name);
     }
     return error;
 }
@@ -58,43 +58,51 @@ std::string folderOf(const std::string& path)
     return parent.empty() ? "." : parent.string();
 }
 
-size_t nameLimit(const std::string& folder)
+size_t nameLimit(int folder)
 {
-    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const long limit = fpathconf(folder, _PC_NAME_MAX);
     return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
 }
 
-TemporaryFile makeTemporaryFile(const std::string& pattern, mode_t mode, bool linkable)
+TemporaryFile makeTemporaryFile(int folder, const std::string& pattern, mode_t mode, bool linkable,
+                                bool named)
 {
     TemporaryFile file;
-    const std::string folder = folderOf(pattern);
-    if (!linkable || fs::path(pattern).filename().string().size() <= nameLimit(folder))
+    file.error = ENAMETOOLONG;
+    if (!linkable || pattern.size() <= nameLimit(folder))
     {
-        file.fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        file.fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        file.error = file.fd >= 0 ? 0 : errno;
         if (file.fd >= 0 && linkable && access(procPath(file.fd).c_str(), F_OK) != 0)
+        {
+            file.error = errno;
             ::close(std::exchange(file.fd, -1));
+        }
     }
     file.unnamed = file.fd >= 0;
-    if (file.unnamed)
+    if (file.unnamed || !named)
         return file;
-    file.error = atRandomName(pattern, file.path,
-                              [&file, mode](const std::string& path)
+    file.error = atRandomName(pattern, file.name,
+                              [&file, folder, mode](const std::string& name)
                               {
-                                  file.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+                                  file.fd = ::openat(folder, name.c_str(),
+                                                     O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
                                   return file.fd >= 0 ? 0 : errno;
                               });
     if (file.fd < 0)
-        file.path.clear();
+        file.name.clear();
     return file;
 }
 
-int linkIn(int fd, const std::string& pattern, std::string& path)
+int linkAt(int fd, int folder, const std::string& name)
 {
-    const std::string from = procPath(fd);
-    return atRandomName(
-        pattern, path,
-        [&from](const std::string& to)
-        { return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno; });
+    return linkat(AT_FDCWD, procPath(fd).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int linkIn(int fd, int folder, const std::string& pattern, std::string& name)
+{
+    return atRandomName(pattern, name,
+                        [fd, folder](const std::string& to) { return linkAt(fd, folder, to); });
 }
 
 } // namespace corvale::host

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace corvale::host
@@ -25,11 +26,18 @@ namespace
 // file system makes no unnamed file.
 TemporaryFile unnamedFileIn(const std::string& folder)
 {
+    const UniqueFd place(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!place)
+    {
+        TemporaryFile none;
+        none.error = errno;
+        return none;
+    }
     // No interrupt while the file has a name.
     const InterruptCleanup::InterruptsDeferred deferred;
-    TemporaryFile file = makeTemporaryFile(folder + "/corvale-host-stream-XXXXXX", 0600, false);
+    TemporaryFile file = makeTemporaryFile(place.get(), "corvale-host-stream-XXXXXX", 0600, false);
     if (!file.unnamed && file.fd >= 0)
-        unlink(file.path.c_str());
+        unlinkat(place.get(), file.name.c_str(), 0);
     return file;
 }
 } // namespace

@@ -1,5 +1,9 @@
 #include "CommandLineFixture.h"
 
+#include "DisplayRequirement.h"
+
+#include <X11/Xlib.h>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
@@ -33,13 +37,29 @@ void CommandLine::SetUp()
     fs::create_directories(dir);
 }
 
+void CommandLineOnDisplay::SetUp()
+{
+    CommandLine::SetUp();
+    const char* const name = std::getenv("DISPLAY");
+    const bool named = name != nullptr && *name != '\0';
+    Display* const display = named ? XOpenDisplay(name) : nullptr;
+    if (display == nullptr)
+        CORVALE_END_WITHOUT_DISPLAY(
+            "no X display for the commands to share (DISPLAY " +
+            (named ? "\"" + std::string(name) + "\" does not open)" : std::string("is not set)")));
+    XCloseDisplay(display);
+}
+
 pid_t CommandLine::start(const std::vector<std::string>& args, const Inherited& inherited, int terminal,
                          int closedInChild) const
 {
     std::vector<std::string> argv{CORVALE_HOST_BINARY};
     if (const auto& user = inherited.user)
-        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(user->first),
-                                   "--regid=" + std::to_string(user->second), "--clear-groups", "--"});
+    {
+        const std::string ids = inherited.effectiveUserOnly ? "--e" : "--re";
+        argv.insert(argv.begin(), {"/usr/bin/setpriv", ids + "uid=" + std::to_string(user->first),
+                                   ids + "gid=" + std::to_string(user->second), "--clear-groups", "--"});
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (auto& arg : argv)

@@ -76,6 +76,9 @@ struct Inherited
     // Another user (uid, gid, and no further groups) to run it as, which
     // setpriv sets before it starts it; for a test that runs as root.
     std::optional<std::pair<uid_t, gid_t>> user = {};
+    // With `user`: only the effective ids are that user's, the real ones
+    // stay the test's (root's), as in a set-user-ID program.
+    bool effectiveUserOnly = false;
 };
 
 // `inherited` with the shared library at `library` preloaded into
@@ -153,9 +156,15 @@ protected:
 
 // Tests whose screenshots open the plug-in's window on the display the tests
 // share: CTest runs them one at a time with the other window suites, as a
-// window another test puts over theirs would be in their pixels.
+// window another test puts over theirs would be in their pixels. Without a
+// display that opens they are skipped, or fail where a display is required
+// (DisplayRequirement.h): there a command starts an Xvfb of its own, which
+// fails where they test a limit its process inherits too (a file-size
+// limit).
 class CommandLineOnDisplay : public CommandLine
 {
+protected:
+    void SetUp() override;
 };
 
 // Waits until `reached` holds, for `limit` at most; false, with a failure

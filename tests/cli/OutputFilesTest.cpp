@@ -1,7 +1,9 @@
 // The files the commands write: where an output may go and where it is
-// refused, run as a user who is not its owner (as root, the command runs as
-// nobody); the mode of a replaced or new output and its links; names up to
-// the longest allowed; the move into place and the file a failed one names;
+// refused, before anything is read, run as a user who is not its owner (as
+// root, the command runs as nobody); the mode, ACL and extended attributes
+// of a replaced or new output and its links; names up to the longest
+// allowed; the move into place, onto the name only while it holds what was
+// checked, in the folder that was checked, and the file a failed one names;
 // what a write past the file-size limit, an output that came out short, an
 // interrupt or a kill leaves; and the temporary files of a render on file
 // systems with and without unnamed files (O_TMPFILE), which a library
@@ -12,6 +14,9 @@
 #include "Screenshot.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -25,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 
 using namespace corvale::host;
 
@@ -117,6 +123,113 @@ Inherited withoutUnnamedFiles()
 {
     return withPreloaded(CORVALE_NO_UNNAMED_FILES);
 }
+
+// A flag of a file's or folder's inode set while the object lives, as chattr
+// sets it (FS_APPEND_FL: chattr +a); error() says why it could not be.
+class InodeFlag
+{
+public:
+    InodeFlag(const std::string& path, int flag)
+        : mFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), mFlag(flag)
+    {
+        int flags = 0;
+        if (mFd < 0 || ioctl(mFd, FS_IOC_GETFLAGS, &flags) != 0 ||
+            (flags |= flag, ioctl(mFd, FS_IOC_SETFLAGS, &flags)) != 0)
+            mError = errno;
+    }
+    ~InodeFlag()
+    {
+        int flags = 0;
+        if (mError == 0 && ioctl(mFd, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            flags &= ~mFlag;
+            EXPECT_EQ(ioctl(mFd, FS_IOC_SETFLAGS, &flags), 0) << std::strerror(errno);
+        }
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    InodeFlag(const InodeFlag&) = delete;
+    InodeFlag& operator=(const InodeFlag&) = delete;
+
+    int error() const { return mError; }
+
+private:
+    int mFd;
+    int mFlag;
+    int mError = 0;
+};
+
+// A file mounted on another while the object lives, as `mount --bind`
+// mounts it (and containers mount single files); error() says why it could
+// not be.
+class BindMount
+{
+public:
+    BindMount(const std::string& from, const std::string& onto) : mOnto(onto)
+    {
+        if (mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            mError = errno;
+    }
+    ~BindMount()
+    {
+        if (mError == 0)
+        {
+            EXPECT_EQ(umount2(mOnto.c_str(), MNT_DETACH), 0) << std::strerror(errno);
+        }
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+
+    int error() const { return mError; }
+
+private:
+    std::string mOnto;
+    int mError = 0;
+};
+
+// A file's user.* extended attributes, by name.
+std::map<std::string, std::string> userAttributesOf(const std::string& path)
+{
+    std::map<std::string, std::string> attributes;
+    char names[1024];
+    const ssize_t size = listxattr(path.c_str(), names, sizeof names);
+    EXPECT_GE(size, 0) << path << ": " << std::strerror(errno);
+    for (const char* name = names; name < names + std::max<ssize_t>(size, 0); name += std::strlen(name) + 1)
+    {
+        if (std::strncmp(name, "user.", 5) != 0)
+            continue;
+        char value[256];
+        const ssize_t length = getxattr(path.c_str(), name, value, sizeof value);
+        EXPECT_GE(length, 0) << path << ": " << name;
+        attributes[name] = std::string(value, static_cast<size_t>(std::max<ssize_t>(length, 0)));
+    }
+    return attributes;
+}
+
+// Standard error without the lines of LeakSanitizer's failure to look for
+// leaks in a process whose real and effective ids differ: such a process is
+// not dumpable, nor can it read the options in its own /proc/self/environ.
+std::string withoutLeakCheckerFailure(const std::string& err)
+{
+    std::string kept;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("==", 0) != 0 ||
+            (line.find("==LeakSanitizer has encountered a fatal error.") == std::string::npos &&
+             line.find("==HINT: ") == std::string::npos))
+            kept += line + "\n";
+    return kept;
+}
+
+// The names of the entries under a folder whose names hold ".tmp-".
+std::vector<std::string> temporaryNamesUnder(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            names.push_back(entry.path().string());
+    return names;
+}
 } // namespace
 
 class OutputPermissions : public CommandLine
@@ -142,7 +255,8 @@ protected:
 // work, with the system's reason, and nothing changes. Another name of a
 // hard-linked output keeps the old bytes. A symbolic link loop is refused.
 // Another user's file in a sticky folder cannot be replaced (unlike `>`,
-// which writes it in place): it is refused before any work too.
+// which writes it in place) unless the user owns the folder: it is refused
+// before any work too.
 TEST_F(OutputPermissions, AnOutputIsReplacedOnlyWhereTheUserMayWriteIt)
 {
     const std::string folder = path("shared"), out = path("shared/out.wav"), in = path("in.wav");
@@ -217,6 +331,22 @@ TEST_F(OutputPermissions, AnOutputIsReplacedOnlyWhereTheUserMayWriteIt)
              fs::permissions(folder, static_cast<fs::perms>(01777));
          },
          render, "cannot write " + out + ": Operation not permitted", "", true},
+        {"another user's, 0666, in a sticky folder the user owns",
+         [&]
+         {
+             others(0666, kOther)();
+             fs::permissions(folder, static_cast<fs::perms>(01777));
+             EXPECT_EQ(chown(folder.c_str(), user(), group()), 0);
+         },
+         render, "", "out.wav", true},
+        {"own, 0644, in another user's sticky folder",
+         [&]
+         {
+             own(0644)();
+             fs::permissions(folder, static_cast<fs::perms>(01777));
+             EXPECT_EQ(chown(folder.c_str(), kOther, kOther), 0);
+         },
+         render, "", "out.wav", true},
     };
     Inherited asUser;
     if (asRoot())
@@ -378,6 +508,260 @@ TEST_F(OutputPermissions, APathInARefusalStaysOneLine)
     }
 }
 
+// What no render can write is refused before anything is read (standard
+// input, a pipe the test holds, keeps its bytes), and nothing changes: an
+// empty name, as a bad command line; /dev/stdout of a file that was removed
+// (`> gone.txt` with gone.txt removed since), which has no name to be
+// replaced at; an append-only file (chattr +a), or any file in an
+// append-only folder, which keeps the names it holds; a file mounted on its
+// own (as containers mount single files), which cannot be moved over; and a
+// file the effective user may not write, also where the real user is root,
+// who may write it.
+TEST_F(OutputPermissions, WhatCannotBeWrittenIsRefusedBeforeAnythingIsRead)
+{
+    const std::string folder = path("shared"), out = path("shared/out.wav");
+    // Sets a case up, keeping what must live through the run in `held`;
+    // answers why the case cannot run here, or "".
+    using SetUp =
+        std::function<std::string(std::vector<std::shared_ptr<void>> & held, Inherited & inherited)>;
+    const auto appendOnly = [&](const std::string& flagged)
+    {
+        return [&, flagged](std::vector<std::shared_ptr<void>>& held, Inherited&)
+        {
+            writeText(out, "old");
+            const auto flag = std::make_shared<InodeFlag>(flagged, FS_APPEND_FL);
+            held.push_back(flag);
+            return flag->error() == 0 ? "" : std::string("chattr +a: ") + std::strerror(flag->error());
+        };
+    };
+    const struct
+    {
+        const char* what;
+        SetUp setUp;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"an empty output name", {}, {"render", kPlugin, "-", ""}, 2, "the output needs a file name"},
+        {"an empty PNG name", {}, {"screenshot", kPlugin, ""}, 2, "the PNG needs a file name"},
+        {"/dev/stdout of a removed file",
+         [&](std::vector<std::shared_ptr<void>>& held, Inherited& inherited)
+         {
+             const int fd = ::open(path("gone.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+             held.push_back(std::shared_ptr<void>(nullptr, [fd](void*) { ::close(fd); }));
+             fs::remove(path("gone.txt"));
+             inherited.standardOutput = fd;
+             return std::string();
+         },
+         {"render", kPlugin, "-", "/dev/stdout"},
+         1,
+         "cannot write /dev/stdout: it names a deleted file"},
+        {"an append-only file",
+         appendOnly(out),
+         {"render", kPlugin, "-", out},
+         1,
+         "cannot write " + out + ": Operation not permitted"},
+        {"a file in an append-only folder",
+         appendOnly(folder),
+         {"render", kPlugin, "-", out},
+         1,
+         "cannot write " + out + ": Operation not permitted"},
+        {"a file mounted on its own",
+         [&](std::vector<std::shared_ptr<void>>& held, Inherited&)
+         {
+             writeText(out, "old");
+             writeText(path("mounted"), "mounted");
+             const auto mounted = std::make_shared<BindMount>(path("mounted"), out);
+             held.push_back(mounted);
+             return mounted->error() == 0 ? ""
+                                          : std::string("mount --bind: ") + std::strerror(mounted->error());
+         },
+         {"render", kPlugin, "-", out},
+         1,
+         "cannot write " + out + ": Device or resource busy"},
+        {"another user's 0644 file, the effective user nobody and the real user root",
+         [&](std::vector<std::shared_ptr<void>>&, Inherited& inherited)
+         {
+             if (!asRoot())
+                 return std::string("it runs as root only");
+             fs::permissions(folder, fs::perms::all);
+             writeText(out, "old");
+             EXPECT_EQ(chown(out.c_str(), kOther, kOther), 0);
+             EXPECT_EQ(chmod(out.c_str(), 0644), 0);
+             inherited.user = {user(), group()};
+             inherited.effectiveUserOnly = true;
+             return std::string();
+         },
+         {"render", kPlugin, "-", out},
+         1,
+         "cannot write " + out + ": Permission denied"},
+    };
+    std::vector<std::string> skipped;
+    for (const auto& c : cases)
+    {
+        fs::create_directory(folder);
+        Inherited inherited;
+        inherited.noDisplay = true;
+        std::map<std::string, std::string> before;
+        {
+            std::vector<std::shared_ptr<void>> held;
+            if (const std::string skip = c.setUp ? c.setUp(held, inherited) : ""; !skip.empty())
+            {
+                skipped.push_back(std::string(c.what) + " (" + skip + ")");
+                fs::remove_all(folder);
+                continue;
+            }
+            before = contentsOf(folder);
+            // What it reads is a pipe whose read end the test holds open,
+            // whose bytes stay.
+            int ends[2] = {-1, -1};
+            ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+            ASSERT_EQ(::write(ends[1], "RIFF", 4), 4);
+            ::close(ends[1]);
+            inherited.standardInput = ends[0];
+            const Result result = run(c.args, inherited);
+            EXPECT_EQ(result.status, c.status) << c.what;
+            EXPECT_EQ(withoutLeakCheckerFailure(result.err),
+                      "corvale-host " + c.args[0] + ": " + c.message + "\n")
+                << c.what;
+            char left[8] = {};
+            EXPECT_EQ(::read(ends[0], left, sizeof left), 4) << c.what << ": the input was read";
+            ::close(ends[0]);
+            EXPECT_EQ(contentsOf(folder), before) << c.what;
+        }
+        fs::remove_all(folder);
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run here: " << ::testing::PrintToString(skipped);
+}
+
+// An append-only folder (chattr +a) takes new names but gives none up: a new
+// output is linked straight in at its name, as a shell's `>` makes it, and
+// nothing else is left there. Where the file system makes no unnamed file, a
+// named temporary file could never be moved or removed there: the output is
+// refused before it is made.
+TEST_F(OutputPermissions, ANewOutputInAnAppendOnlyFolderIsLinkedStraightIn)
+{
+    const std::string folder = path("kept"), out = path("kept/new.wav");
+    for (const bool unnamed : {true, false})
+    {
+        const std::string what = unnamed ? "unnamed files" : "no unnamed files";
+        fs::create_directory(folder);
+        {
+            const InodeFlag appendOnly(folder, FS_APPEND_FL);
+            if (appendOnly.error() != 0)
+                GTEST_SKIP() << "chattr +a: " << std::strerror(appendOnly.error());
+            const Result result =
+                run({"render", kPlugin, path("in.wav"), out}, unnamed ? Inherited() : withoutUnnamedFiles());
+            if (unnamed)
+            {
+                EXPECT_EQ(result.status, 0) << what << "\n" << result.err;
+                EXPECT_EQ(readAudio(out).info.frames, kFrames) << what;
+                EXPECT_EQ(contentsOf(folder).size(), 1u) << what;
+            }
+            else
+            {
+                EXPECT_EQ(result.status, 1) << what;
+                EXPECT_EQ(result.err,
+                          "corvale-host render: cannot write " + out + ": Operation not permitted\n")
+                    << what;
+                EXPECT_TRUE(fs::is_empty(folder)) << what;
+            }
+        }
+        fs::remove_all(folder);
+    }
+}
+
+// A replaced file keeps its ACL and its extended attributes (see
+// carryAttributes), with and without unnamed files: a 0640 file shared with
+// one more user keeps that entry and its mode; user.* attributes (a
+// comment, the address a browser notes a download came from) come back; in
+// a folder with a default ACL, a file without an ACL comes back without the
+// one a new file would take from the folder. An attribute that cannot be
+// carried, as the user may write the file but not read it, is named in a
+// line once the output is written.
+TEST_F(OutputPermissions, AReplacedFileKeepsItsAclAndExtendedAttributes)
+{
+    const std::string folder = path("shared"), out = path("shared/out.wav");
+    constexpr uint32_t kUserObject = 0x01, kUser = 0x02, kGroupObject = 0x04, kMask = 0x10, kOthers = 0x20,
+                       kNoId = 0xFFFFFFFF;
+    const std::string shared = aclAttribute({{kUserObject, 6, kNoId},
+                                             {kUser, 6, user()},
+                                             {kGroupObject, 4, kNoId},
+                                             {kMask, 4, kNoId},
+                                             {kOthers, 0, kNoId}});
+    const auto setAttribute = [](const std::string& file, const std::string& name, const std::string& value)
+    { return setxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno; };
+    const struct
+    {
+        const char* what;
+        std::function<int()> make; // answers 0, or why it could not
+        bool asUser;               // run as nobody (as root only)
+        std::string line = {};     // on standard error
+    } cases[] = {
+        {"0640, shared with one more user",
+         [&]
+         {
+             writeText(out, "old");
+             EXPECT_EQ(chmod(out.c_str(), 0640), 0);
+             return setAttribute(out, "system.posix_acl_access", shared);
+         },
+         false},
+        {"a comment and an origin",
+         [&]
+         {
+             writeText(out, "old");
+             const int error = setAttribute(out, "user.comment", "take 3");
+             return error != 0 ? error
+                               : setAttribute(out, "user.xdg.origin.url", "https://example.org/a.wav");
+         },
+         false},
+        {"no ACL, in a folder with a default ACL",
+         [&]
+         {
+             writeText(out, "old");
+             return setAttribute(folder, "system.posix_acl_default", shared);
+         },
+         false},
+        {"another user's 0622 file with a comment, which the user may write but not read",
+         [&]
+         {
+             writeText(out, "old");
+             fs::permissions(folder, fs::perms::all);
+             EXPECT_EQ(chown(out.c_str(), kOther, kOther), 0);
+             EXPECT_EQ(chmod(out.c_str(), 0622), 0);
+             return setAttribute(out, "user.comment", "take 3");
+         },
+         true, "the extended attribute user.comment of " + out + " was not carried over: Permission denied"},
+    };
+    for (const auto& c : cases)
+        for (const bool unnamed : {true, false})
+        {
+            const std::string what =
+                std::string(c.what) + (unnamed ? ", unnamed files" : ", no unnamed files");
+            if (c.asUser && !asRoot())
+                continue;
+            fs::create_directory(folder);
+            if (const int error = c.make(); error != 0)
+                GTEST_SKIP() << what << ": " << std::strerror(error);
+            const std::string mode = modeOf(out), acl = accessAclOf(out);
+            std::map<std::string, std::string> attributes = userAttributesOf(out);
+            Inherited inherited = unnamed ? Inherited() : withoutUnnamedFiles();
+            if (c.asUser)
+                inherited.user = {user(), group()};
+            const Result result = run({"render", kPlugin, path("in.wav"), out}, inherited);
+            EXPECT_EQ(result.status, 0) << what << "\n" << result.err;
+            EXPECT_EQ(result.err, c.line.empty() ? "" : "corvale-host render: " + c.line + "\n") << what;
+            EXPECT_EQ(readAudio(out).info.frames, kFrames) << what;
+            EXPECT_EQ(modeOf(out), mode) << what;
+            EXPECT_EQ(accessAclOf(out), acl) << what;
+            if (!c.line.empty())
+                attributes.erase("user.comment");
+            EXPECT_EQ(userAttributesOf(out), attributes) << what;
+            fs::remove_all(folder);
+        }
+}
+
 TEST_F(CommandLine, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough)
 {
     const Audio input = noise(1, 1000, 4);
@@ -488,8 +872,10 @@ TEST_F(CommandLine, AFailedMoveSaysWhichFileWasWritten)
         std::string message;
     } cases[] = {
         {state,
-         out + " was written, but " + state + " was not: cannot move the new file onto it: Is a directory"},
-        {out, "cannot move the new file onto " + out + ": Is a directory; nothing was written"},
+         out + " was written, but " + state +
+             " was not: cannot move the new file onto it: a file appeared there while the command ran"},
+        {out, "cannot move the new file onto " + out +
+                  ": a file appeared there while the command ran; nothing was written"},
     };
     for (const auto& c : cases)
     {
@@ -509,6 +895,168 @@ TEST_F(CommandLine, AFailedMoveSaysWhichFileWasWritten)
             EXPECT_FALSE(fs::exists(state));
         for (const auto& name : files())
             EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    }
+}
+
+// The output's folder is opened when its path is checked, and the new file
+// is moved in through that descriptor, onto the name only while it holds
+// what was checked: a free name is taken only while it is still free, a file
+// replaced only while the name holds that same file. Else nothing is
+// replaced and nothing is left, and the line says what changed: so a
+// symbolic link that another user makes at a free name in a sticky folder
+// (as /tmp is) during the render leads nowhere. A folder moved aside (and
+// made anew), or a link to a folder pointed elsewhere, meanwhile, gets the
+// file still: the folder that was checked, where the user could write. With
+// and without unnamed files; the input is "-", fed through a pipe, and the
+// render is stopped while it writes its output.
+TEST_F(CommandLine, TheOutputLandsWhereItWasCheckedOrNowhere)
+{
+    const int frames = 96000 * 2;
+    writeAudio(path("in.wav"), noise(2, frames, 5), 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string bytes = readText(path("in.wav")), victim = path("victim");
+    const auto sticky = [&]
+    {
+        fs::create_directory(path("shared"));
+        fs::permissions(path("shared"), static_cast<fs::perms>(01777));
+    };
+    const auto old = [&]
+    {
+        sticky();
+        writeText(path("shared/out.wav"), "old");
+    };
+    const struct
+    {
+        const char* what;
+        std::string output;  // as given
+        std::string writing; // the folder the render writes in
+        std::function<void()> before, during;
+        std::string reason;       // why the move is refused; none when it is not
+        std::string written = {}; // where the output lands
+    } cases[] = {
+        {"a file another user made at a free name", "shared/out.wav", "shared", sticky,
+         [&]
+         {
+             writeText(path("shared/out.wav"), "planted");
+             EXPECT_EQ(chown(path("shared/out.wav").c_str(), kOther, kOther), 0);
+         },
+         "a file appeared there while the command ran"},
+        {"a symbolic link another user made at a free name", "shared/out.wav", "shared", sticky,
+         [&]
+         {
+             fs::create_symlink(victim, path("shared/out.wav"));
+             EXPECT_EQ(lchown(path("shared/out.wav").c_str(), kOther, kOther), 0);
+         },
+         "a file appeared there while the command ran"},
+        {"the file replaced by another", "shared/out.wav", "shared", old,
+         [&]
+         {
+             writeText(path("shared/other"), "other");
+             fs::rename(path("shared/other"), path("shared/out.wav"));
+         },
+         "it was replaced while the command ran"},
+        {"the file removed", "shared/out.wav", "shared", old, [&] { fs::remove(path("shared/out.wav")); },
+         "it was removed while the command ran"},
+        {"the folder moved aside and made anew", "project/out.wav", "project",
+         [&] { fs::create_directory(path("project")); },
+         [&]
+         {
+             fs::rename(path("project"), path("moved"));
+             fs::create_directory(path("project"));
+         },
+         "", "moved/out.wav"},
+        {"a link to the folder pointed elsewhere", "current/out.wav", "first",
+         [&]
+         {
+             fs::create_directory(path("first"));
+             fs::create_directory(path("second"));
+             fs::create_directory_symlink("first", path("current"));
+         },
+         [&]
+         {
+             fs::remove(path("current"));
+             fs::create_directory_symlink("second", path("current"));
+         },
+         "", "first/out.wav"},
+    };
+    for (const auto& c : cases)
+        for (const bool unnamed : {true, false})
+        {
+            const std::string what =
+                std::string(c.what) + (unnamed ? ", unnamed files" : ", no unnamed files");
+            const std::string out = path(c.output), writing = path(c.writing);
+            writeText(victim, "secret");
+            c.before();
+            Feeder feeder(bytes);
+            Inherited inherited = unnamed ? Inherited() : withoutUnnamedFiles();
+            inherited.standardInput = feeder.readEnd();
+            const pid_t pid = start({"render", kPlugin, "-", out, "--block", "1"}, inherited);
+            feeder.closeReadEnd();
+            const auto writes = [&]
+            {
+                const std::vector<std::string> open = openFilesOf(pid);
+                return std::any_of(open.begin(), open.end(),
+                                   [&](const std::string& file) {
+                                       return isDeletedFile(file, writing + "/#") ||
+                                              file.rfind(writing + "/out.wav.tmp-", 0) == 0;
+                                   });
+            };
+            ASSERT_TRUE(stopWhen(pid, writes, "the output being written in " + writing)) << what;
+            c.during();
+            // What the folder holds but for the render's own temporary file.
+            std::map<std::string, std::string> changed = contentsOf(writing);
+            for (auto entry = changed.begin(); entry != changed.end();)
+                entry =
+                    entry->first.find(".tmp-") != std::string::npos ? changed.erase(entry) : std::next(entry);
+            kill(pid, SIGCONT);
+            const Result result = finish(pid);
+            feeder.end();
+            if (c.reason.empty())
+            {
+                EXPECT_EQ(result.status, 0) << what << "\n" << result.err;
+                EXPECT_EQ(readAudio(path(c.written)).info.frames, frames) << what;
+            }
+            else
+            {
+                EXPECT_EQ(result.status, 1) << what;
+                EXPECT_EQ(result.err, "corvale-host render: cannot move the new file onto " + out + ": " +
+                                          c.reason + "\n")
+                    << what;
+                EXPECT_EQ(contentsOf(writing), changed) << what;
+            }
+            EXPECT_EQ(readText(victim), "secret") << what;
+            EXPECT_EQ(temporaryNamesUnder(dir), std::vector<std::string>()) << what;
+            for (const auto& name : files())
+                if (name != "in.wav")
+                    fs::remove_all(path(name));
+        }
+}
+
+// A symbolic link that leads to nothing makes its file, through the kernel,
+// when the output is checked (as a shell's `>` makes it); a render that
+// fails or is interrupted removes that file again, and the link stays as it
+// was.
+TEST_F(CommandLine, AFileMadeThroughALinkGoesAgainWhenTheRenderFails)
+{
+    writeAudio(path("long.wav"), noise(2, 96000 * 2, 2), 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeText(path("bad.wav"), "not a WAV file");
+    fs::create_symlink("target.wav", path("link.wav"));
+    const std::set<std::string> before = files();
+    for (const bool interrupted : {false, true})
+    {
+        const std::string what = interrupted ? "interrupted" : "a bad input";
+        const pid_t pid = start({"render", kPlugin, path(interrupted ? "long.wav" : "bad.wav"),
+                                 path("link.wav"), "--block", "1"});
+        if (interrupted)
+        {
+            ASSERT_TRUE(stopWhileRendering(pid, "target.wav")) << "the render ended before it was stopped";
+            EXPECT_TRUE(fs::is_regular_file(path("target.wav"))) << what;
+            kill(pid, SIGTERM);
+            kill(pid, SIGCONT);
+        }
+        const Result result = finish(pid);
+        EXPECT_EQ(result.status, interrupted ? 128 + SIGTERM : 1) << what << "\n" << result.err;
+        EXPECT_EQ(files(), before) << what;
+        EXPECT_EQ(fs::read_symlink(path("link.wav")), "target.wav") << what;
     }
 }
 
@@ -789,4 +1337,34 @@ TEST_F(UnnamedFiles, AKilledRenderLeavesNoTemporaryFileWhereTheyAreMade)
             EXPECT_EQ(readText(path("out.wav")), "precious") << what;
             EXPECT_TRUE(fs::is_empty(path("spool"))) << what;
         }
+}
+
+// Killed outright between naming the new file and moving it into place
+// (SIGKILL at its first rename, for which a preloaded library stands in), a
+// render to a free name leaves nothing but its whole output, as the unnamed
+// file is linked straight in at that name, with no rename. In place of a
+// file it leaves that file as it was and the new one at a temporary name
+// beside it ("out.wav.tmp-XXXXXX"), linked in an instant before it would be
+// exchanged with the old.
+TEST_F(CommandLine, AKillBeforeTheMoveLeavesNoTemporaryNameAtAFreeName)
+{
+    writeAudio(path("in.wav"), noise(1, 1000, 2), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    for (const bool replacing : {false, true})
+    {
+        const std::string what = replacing ? "replacing" : "a free name";
+        fs::remove(path("out.wav"));
+        if (replacing)
+            writeText(path("out.wav"), "precious");
+        const Result result =
+            run({"render", kPlugin, path("in.wav"), path("out.wav")}, withPreloaded(CORVALE_KILL_AT_RENAME));
+        EXPECT_EQ(result.status, replacing ? 128 + SIGKILL : 0) << what << "\n" << result.err;
+        const std::vector<std::string> left = temporaryNamesUnder(dir);
+        EXPECT_EQ(left.size(), replacing ? 1u : 0u) << what << ": " << ::testing::PrintToString(left);
+        for (const auto& name : left)
+            fs::remove(name);
+        if (replacing)
+            EXPECT_EQ(readText(path("out.wav")), "precious") << what;
+        else
+            EXPECT_EQ(readAudio(path("out.wav")).info.frames, 1000) << what;
+    }
 }

@@ -1,7 +1,7 @@
-// A file name that holds a control character keeps each message of
-// corvale-host to one line: the name is quoted as shownPath quotes it, once,
-// wherever a message names the file; a plain name, spaces and all, is shown
-// as it is.
+// A file name that holds a control character or bytes that are not UTF-8
+// keeps each message of corvale-host to one line of UTF-8 text: the name is
+// quoted as shownPath quotes it, once, wherever a message names the file; a
+// plain name, spaces and all, is shown as it is.
 
 #include "CommandLineFixture.h"
 
@@ -21,15 +21,19 @@ void writeWavWithTail(const std::string& path, int rate, const std::string& tail
 }
 } // namespace
 
-// Each command, given a file whose name holds a newline, a tab or an escape
-// (or only spaces), fails with one line on standard error that names it as
-// shownPath shows it, and never as it is; a render that leaves bytes out
-// says so in one line too, and describe's first line names the library so.
+// Each command, given a file whose name holds a newline, a tab, an escape or
+// a byte that is not UTF-8 (or only spaces), fails with one line on
+// standard error that names it as shownPath shows it, and (but for the
+// spaces) never as it is; a render that leaves bytes out says so in one line
+// too, and describe's first line names the library so.
 TEST_F(CommandLine, AFileNameIsQuotedInEveryMessageThatNamesIt)
 {
     writeAudio(path("in.wav"), noise(1, 64, 1), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const std::string in = path("in.wav"), out = path("out.wav"), png = path("out.png");
-    for (const std::string odd : {"a\nb", "a\tb", "a\x1b[31mb", "a b"})
+    for (const std::string odd : {"a\nb", "a\tb", "a\x1b[31mb",
+                                  "take\xff"
+                                  "2",
+                                  "a b"})
     {
         const std::string missing = path(odd + ".aaxdll"), text = path(odd + "-text.aaxdll"),
                           exits = path(odd + "-exits.aaxdll"), slow = path(odd + "-22k.wav"),
@@ -98,6 +102,10 @@ TEST_F(CommandLine, AFileNameIsQuotedInEveryMessageThatNamesIt)
             EXPECT_EQ(result.err, expected) << what;
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << what << "\n"
                                                                                  << result.err;
+            if (odd != "a b")
+            {
+                EXPECT_EQ(result.err.find(odd), std::string::npos) << what;
+            }
         }
         fs::remove(out);
 
@@ -107,6 +115,10 @@ TEST_F(CommandLine, AFileNameIsQuotedInEveryMessageThatNamesIt)
         const Result described = run({"describe", copy});
         ASSERT_EQ(described.status, 0) << described.err;
         EXPECT_EQ(described.out.substr(0, described.out.find('\n') + 1), shownPath(copy) + "\n");
+        if (odd != "a b")
+        {
+            EXPECT_EQ(described.out.find(odd), std::string::npos);
+        }
         fs::remove(copy);
     }
 }
