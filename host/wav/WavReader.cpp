@@ -69,26 +69,21 @@ std::vector<WavSource::Field> replacedFields(const WavLayout& layout)
 WavReader::WavReader(const std::string& path) : mPath(shownPath(path))
 {
     const bool standardInput = path == "-";
-    int fd =
-        standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error(mPath + ": " + std::strerror(errno));
-    // The descriptor is closed on each refusal until the source takes it.
-    const auto refusal = [&](const std::string& reason)
-    {
-        closeDescriptor(fd);
-        return std::runtime_error(mPath + ": " + reason);
-    };
+    UniqueFd fd(standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                              : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto refusal = [&](const std::string& reason) { return std::runtime_error(mPath + ": " + reason); };
+    if (!fd)
+        throw refusal(std::strerror(errno));
     struct stat status
     {
     };
     const auto readStatus = [&]
     {
-        if (fstat(fd, &status) != 0)
+        if (fstat(fd.get(), &status) != 0)
             throw refusal(std::strerror(errno));
     };
     // A shell's 0>>file opens standard input for writing only.
-    if (standardInput && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY)
+    if (standardInput && (fcntl(fd.get(), F_GETFL) & O_ACCMODE) == O_WRONLY)
         throw refusal("standard input is not open for reading");
     readStatus();
     if (S_ISDIR(status.st_mode))
@@ -96,14 +91,15 @@ WavReader::WavReader(const std::string& path) : mPath(shownPath(path))
     // Standard input is read from where it stands, as a stream is.
     uint64_t start = 0;
     if (standardInput && S_ISREG(status.st_mode))
-        start = static_cast<uint64_t>(std::max<off_t>(lseek(fd, 0, SEEK_CUR), 0));
+        start = static_cast<uint64_t>(std::max<off_t>(lseek(fd.get(), 0, SEEK_CUR), 0));
     if (!S_ISREG(status.st_mode))
     {
-        fd = spooled(fd, mPath); // which names it in messages as given: as shown
+        fd = UniqueFd(spooled(fd.release(), mPath)); // which names it in messages as given: as shown
         readStatus();
     }
     const uint64_t size = std::max<uint64_t>(static_cast<uint64_t>(status.st_size), start) - start;
-    mSource = std::make_unique<WavSource>(fd, start, size);
+    mSource = std::make_unique<WavSource>(fd.get(), start, size);
+    fd.release(); // the source's now
     const RiffBytes& file = mSource->file;
     const WavLayout layout = scanLayout(file);
     checkChunks(layout, path);
