@@ -26,7 +26,7 @@ bool readInfoItems(const std::string& list, bool bigEndian, std::vector<InfoItem
     ChunkWalker walker(bytes, 4, bigEndian);
     while (const auto item = walker.next())
     {
-        if (item->size > list.size() - item->body())
+        if (item->size > list.size() - item->body() || item->is("\0\0\0\0") || !walker.wholeChunkAt(item->at))
             return false;
         found.push_back({std::string(reinterpret_cast<const char*>(item->id), 4),
                          list.substr(static_cast<size_t>(item->body()), item->size)});

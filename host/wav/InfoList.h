@@ -15,9 +15,10 @@ namespace corvale::host
 {
 
 // Appends the items of a LIST chunk's body, byte for byte, when it is an INFO
-// list made of whole items: each lies within the list, and the last ends at
-// its end (its pad byte may be left out). Answers whether it is; appends none
-// when not.
+// list made of whole items: each lies within the list and is a whole chunk
+// as ChunkWalker takes one (so none of an id of four zero bytes, which no
+// written list would read back as one), and the last ends at its end (its
+// pad byte may be left out). Answers whether it is; appends none when not.
 bool readInfoItems(const std::string& list, bool bigEndian, std::vector<InfoItem>& items);
 
 // The items as a LIST chunk of type INFO in the byte order, with its pad

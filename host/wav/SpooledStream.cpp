@@ -3,6 +3,7 @@
 #include "InterruptCleanup.h"
 #include "FileIo.h"
 #include "RiffChunks.h"
+#include "ShownPath.h"
 #include "TemporaryFile.h"
 #include "WavFormat.h"
 
@@ -83,7 +84,7 @@ int spooled(int stream, const std::string& path)
     if (fd >= 0)
         ::close(fd);
     if (error != 0)
-        throw std::runtime_error(path + ": cannot keep what it streams for reading (in " + folder +
+        throw std::runtime_error(path + ": cannot keep what it streams for reading (in " + shownPath(folder) +
                                  "): " + std::strerror(error));
     throw std::runtime_error(path + ": too large for a WAV file: it streams more than the " +
                              std::to_string(kMaxFileBytes) + " bytes a WAV file can hold");

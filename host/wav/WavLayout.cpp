@@ -31,6 +31,47 @@ uint64_t WavLayout::viewOf(uint64_t at) const noexcept
                                       padsLeftOut.begin());
 }
 
+namespace
+{
+// Where the audio of the data chunk just walked ends, and where a pad byte
+// after it was left out. Its size says, but for 0 with audio rather than
+// chunks after it, and for a placeholder (sox's, ffmpeg's) that runs past
+// the end of the file or is followed by audio rather than chunks: there, the
+// audio ends where whole chunks to the end of the file begin, else at the
+// end of the file. Answers whether chunks follow it, from where the walk
+// goes on.
+bool settleAudioEnd(ChunkWalker& chunks, const RiffChunk& data, WavLayout& layout)
+{
+    const uint64_t bodyEnd = data.body() + data.size;
+    const bool sox = isSoxStreamedSize(data.size, layout.blockAlign);
+    const bool asItSays =
+        (data.size != 0 && data.size != kUnknownDataSize && !sox) ||
+        ((data.size == 0 || (sox && bodyEnd <= layout.fileSize)) && chunks.restIsChunks(data.next));
+    if (asItSays)
+    {
+        if (data.padMissing && data.next < layout.fileSize)
+            layout.padsLeftOut.push_back(data.next);
+        return true;
+    }
+    // sox's size holds at least as much audio as it says where the file
+    // holds that.
+    const std::optional<ChunkWalker::AudioEnd> found =
+        data.size == 0 ? std::nullopt
+                       : chunks.findAudioEnd(data.body(), sox && bodyEnd <= layout.fileSize ? data.size : 0,
+                                             kMaxChunkSize, layout.blockAlign);
+    if (!found)
+    {
+        layout.dataToEnd = true;
+        return false;
+    }
+    layout.audioBeforeChunks = static_cast<uint32_t>(found->audioBytes);
+    if (found->chunksAt == data.body() + found->audioBytes && found->audioBytes % 2 == 1)
+        layout.padsLeftOut.push_back(found->chunksAt);
+    chunks.moveTo(found->chunksAt);
+    return true;
+}
+} // namespace
+
 WavLayout scanLayout(const RiffBytes& file)
 {
     WavLayout layout;
@@ -52,28 +93,25 @@ WavLayout scanLayout(const RiffBytes& file)
             layout.secondFormat = chunk;
         // A data chunk cut short is checked as such (checkDataChunk); what
         // follows the audio is stray bytes from the first chunk that is not
-        // whole.
-        const bool whole =
-            chunk->size <= fileSize - chunk->body() && (!layout.hasData || isChunkId(chunk->id));
-        if (!whole && !(chunk->is("data") && !layout.hasData))
+        // whole (see ChunkWalker), whatever the bytes of its id.
+        const bool whole = layout.hasData ? chunks.wholeChunkAt(chunk->at)
+                                          : chunk->size <= fileSize - chunk->body() || chunk->is("data");
+        if (!whole)
         {
             layout.chunksEnd = chunk->at;
             if (!layout.hasData)
                 layout.pastTheEnd = chunk;
             break;
         }
-        if (chunk->padMissing && chunk->next < fileSize)
+        const bool data = chunk->is("data") && !layout.hasData;
+        if (chunk->padMissing && chunk->next < fileSize && !data)
             layout.padsLeftOut.push_back(chunk->next);
-        if (chunk->is("data") && !layout.hasData)
+        if (data)
         {
             layout.hasData = true;
             layout.dataAt = chunk->at;
             layout.dataSize = chunk->size;
-            layout.dataToEnd = chunk->size == kUnknownDataSize ||
-                               (chunk->size == 0 && !chunks.chunksFrom(chunk->body())) ||
-                               (isSoxStreamedSize(chunk->size, layout.blockAlign) &&
-                                (chunk->body() + chunk->size > fileSize || !chunks.chunksFrom(chunk->next)));
-            if (layout.dataToEnd)
+            if (!settleAudioEnd(chunks, *chunk, layout))
                 break;
         }
         else if (chunk->is("fmt ") && !layout.hasFormat)
@@ -96,7 +134,8 @@ WavLayout scanLayout(const RiffBytes& file)
                     layout.bigEndian ? fields[12] << 8 | fields[13] : fields[13] << 8 | fields[12];
         }
         layout.hasPeak = layout.hasPeak || chunk->is("PEAK");
-        const ChunkUse use = chunkUse(chunk->id);
+        // Eight zero bytes before the audio are left out as padding is.
+        const ChunkUse use = chunk->isSilence() ? ChunkUse::Padding : chunkUse(chunk->id);
         if (use == ChunkUse::Kept)
             layout.kept.push_back(*chunk);
         if (use == ChunkUse::Header)
@@ -151,6 +190,8 @@ std::string unreadableReason(const WavLayout& layout)
 {
     if (!layout.wav)
         return {};
+    if (!layout.hasFormat)
+        return "no 'fmt ' chunk: a WAV file gives its format in one before its audio";
     if (layout.formatAfterData)
         return "its fmt chunk comes after its data chunk (a WAV file gives its format before its audio)";
     if (layout.hasFormat && layout.sampleRate == 0u)

@@ -23,6 +23,10 @@ struct WavLayout
     uint64_t dataAt = 0;    // the data chunk's header
     uint32_t dataSize = 0;  // as the chunk says
     bool dataToEnd = false; // its audio reaches to the end of the file
+    // The bytes of audio of a data chunk whose placeholder size (sox's,
+    // ffmpeg's) does not say them, where whole chunks follow the audio (see
+    // scanLayout).
+    std::optional<uint32_t> audioBeforeChunks;
     bool hasFormat = false;
     uint64_t formatAt = 0; // the fmt chunk's header
     bool formatAfterData = false;
@@ -57,14 +61,16 @@ struct WavLayout
         uint32_t size;
     };
     std::vector<HiddenRun> hidden;
-    // Where what follows the data chunk stops being whole chunks, each with
-    // an id of printable characters and its body within the file: the end of
-    // the file when it is chunks to there.
+    // Where what follows the data chunk stops being whole chunks (see
+    // ChunkWalker): the end of the file when it is chunks to there.
     uint64_t chunksEnd = 0;
 
-    // The bytes of audio the data chunk holds: as its size says, or, when
-    // the audio reaches to the end of the file, to there.
-    uint64_t audioBytes() const noexcept { return dataToEnd ? fileSize - dataAt - 8 : uint64_t{dataSize}; }
+    // The bytes of audio the data chunk holds: as its size says, to the end
+    // of the file, or to where the chunks after it begin.
+    uint64_t audioBytes() const noexcept
+    {
+        return dataToEnd ? fileSize - dataAt - 8 : audioBeforeChunks.value_or(dataSize);
+    }
 
     // The bytes at the end of the fmt chunk past those a render writes
     // again: a plain chunk's past its 18th (the extension's size, which is
@@ -86,11 +92,16 @@ struct WavLayout
 bool isSoxStreamedSize(uint32_t size, uint32_t blockAlign) noexcept;
 
 // Walks a regular file's chunks, each pad byte its writer left out found
-// from the whole file (see ChunkWalker::Pads::Decided). A data chunk's size
-// that says "unknown" (0xFFFFFFFF), or 0 when audio rather than chunks
-// follows it (see ChunkWalker::chunksFrom), makes its audio reach to the end
-// of the file; so does sox's size of a stream (see isSoxStreamedSize) when
-// the file holds less than it or audio rather than chunks follows it.
+// from the whole file (see ChunkWalker::Pads::Decided), and those after the
+// audio to the first that is not whole, whatever the bytes of their ids. A
+// data chunk's audio is as long as its size says, but for three sizes that
+// do not say it. At size 0, what follows is chunks where ChunkWalker::
+// restIsChunks says so, else audio to the end of the file. At ffmpeg's size
+// "unknown" (0xFFFFFFFF), and at sox's size of a stream (see
+// isSoxStreamedSize) where the file holds less than it or audio rather than
+// chunks follows it (the audio holds at least that much there), the audio
+// ends where whole chunks that reach exactly to the end of the file begin
+// (see ChunkWalker::findAudioEnd), else at the end of the file.
 WavLayout scanLayout(const RiffBytes& file);
 
 // Reads the chunks the layout keeps into the info, the INFO lists' items
@@ -108,8 +119,9 @@ void readKeptChunks(const RiffBytes& file, const WavLayout& layout, const std::s
 // stands and what is wrong with it.
 void checkChunks(const WavLayout& layout, const std::string& path);
 
-// Why libsndfile could not read a file whose chunks are as found, or
-// nothing when they do not say.
+// Why libsndfile could not read a file whose chunks are as found (no fmt
+// chunk, one after the data chunk, a sample rate of 0), or nothing when they
+// do not say.
 std::string unreadableReason(const WavLayout& layout);
 
 // libsndfile reads as much of a cut-short data chunk as there is and says

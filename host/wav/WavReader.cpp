@@ -1,5 +1,6 @@
 #include "WavReader.h"
 
+#include "FileIo.h"
 #include "RiffChunks.h"
 #include "ShownPath.h"
 #include "SpooledStream.h"
@@ -39,11 +40,18 @@ std::vector<WavSource::Field> replacedFields(const WavLayout& layout)
     };
     // libsndfile reads a data chunk of unknown size to the end of the file;
     // one left at size 0 before audio, or at sox's size of a stream, reads
-    // as one.
+    // as one. One whose placeholder size is followed by chunks reads as the
+    // audio before them.
     if (layout.dataToEnd && layout.dataSize != kUnknownDataSize)
     {
         replace(4, "\xFF\xFF\xFF\xFF");
         replace(layout.dataAt + 4, "\xFF\xFF\xFF\xFF");
+    }
+    if (layout.audioBeforeChunks)
+    {
+        std::string size;
+        appendSize32(size, *layout.audioBeforeChunks, layout.bigEndian);
+        replace(layout.dataAt + 4, size);
     }
     // Each run of chunks the reader reads itself reads as one it skips.
     for (const auto& run : layout.hidden)
@@ -61,40 +69,37 @@ std::vector<WavSource::Field> replacedFields(const WavLayout& layout)
 WavReader::WavReader(const std::string& path) : mPath(shownPath(path))
 {
     const bool standardInput = path == "-";
-    int fd =
-        standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error(mPath + ": " + std::strerror(errno));
+    UniqueFd fd(standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                              : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto refusal = [&](const std::string& reason) { return std::runtime_error(mPath + ": " + reason); };
+    if (!fd)
+        throw refusal(std::strerror(errno));
     struct stat status
     {
     };
-    if (fstat(fd, &status) != 0)
+    const auto readStatus = [&]
     {
-        const int error = errno;
-        ::close(fd);
-        throw std::runtime_error(mPath + ": " + std::strerror(error));
-    }
+        if (fstat(fd.get(), &status) != 0)
+            throw refusal(std::strerror(errno));
+    };
+    // A shell's 0>>file opens standard input for writing only.
+    if (standardInput && (fcntl(fd.get(), F_GETFL) & O_ACCMODE) == O_WRONLY)
+        throw refusal("standard input is not open for reading");
+    readStatus();
     if (S_ISDIR(status.st_mode))
-    {
-        ::close(fd);
-        throw std::runtime_error(mPath + ": a directory, not a WAV file");
-    }
+        throw refusal("a directory, not a WAV file");
     // Standard input is read from where it stands, as a stream is.
     uint64_t start = 0;
     if (standardInput && S_ISREG(status.st_mode))
-        start = static_cast<uint64_t>(std::max<off_t>(lseek(fd, 0, SEEK_CUR), 0));
+        start = static_cast<uint64_t>(std::max<off_t>(lseek(fd.get(), 0, SEEK_CUR), 0));
     if (!S_ISREG(status.st_mode))
     {
-        fd = spooled(fd, mPath); // which names it in messages as given: as shown
-        if (fstat(fd, &status) != 0)
-        {
-            const int error = errno;
-            ::close(fd);
-            throw std::runtime_error(mPath + ": " + std::strerror(error));
-        }
+        fd = UniqueFd(spooled(fd.release(), mPath)); // which names it in messages as given: as shown
+        readStatus();
     }
     const uint64_t size = std::max<uint64_t>(static_cast<uint64_t>(status.st_size), start) - start;
-    mSource = std::make_unique<WavSource>(fd, start, size);
+    mSource = std::make_unique<WavSource>(fd.get(), start, size);
+    fd.release(); // the source's now
     const RiffBytes& file = mSource->file;
     const WavLayout layout = scanLayout(file);
     checkChunks(layout, path);

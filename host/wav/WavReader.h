@@ -22,21 +22,21 @@ public:
     // other than one or two channels, when its chunks leave no one reading
     // of it (see checkChunks: two data chunks, two fmt chunks, a chunk before
     // the audio that runs past the end), or when libsndfile cannot read it
-    // (the reason names a sample rate of 0 or a format chunk after the
-    // audio). A pad byte its writer left out is found from the chunks that
-    // follow (see ChunkWalker::Pads::Decided), and libsndfile reads the file
-    // with a zero byte in its place. A data chunk whose size says "unknown"
-    // (0xFFFFFFFF, as streaming writers leave it) reaches to the end of the
-    // file, and so do one left at size 0 by a recording that stopped early
-    // and one at the size sox leaves in a stream (0x7FFFF000, see
-    // isSoxStreamedSize) when what follows it is not chunks, and the latter
-    // also when the file holds less; one that would reach further than a
-    // data chunk can hold is refused. The path "-" reads standard input,
-    // a file from where it stands. A stream (a pipe) is first copied whole
-    // into a temporary file (see spooled) and then read as a regular file
-    // is. The info holds the file's INFO items and other chunks besides the
-    // header and audio, byte for byte; it is refused when they hold more
-    // than a WAV file can.
+    // (the reason names a missing fmt chunk, a sample rate of 0 or a format
+    // chunk after the audio). A pad byte its writer left out is found from
+    // the chunks that follow (see ChunkWalker::Pads::Decided), and libsndfile
+    // reads the file with a zero byte in its place. The data chunk's audio
+    // is as long as its size says, but for a size of 0, ffmpeg's "unknown"
+    // (0xFFFFFFFF) and sox's size of a stream (0x7FFFF000, see
+    // isSoxStreamedSize), where it reaches to the end of the file or to the
+    // chunks after it (see scanLayout); one that would reach further than a
+    // data chunk can hold is refused. The path "-" reads standard input, a
+    // file from where it stands (refused where it is open for writing only).
+    // A stream (a pipe) is first copied whole into a temporary file (see
+    // spooled) and then read as a regular file is. The info holds the file's
+    // INFO items and other chunks besides the header and audio, byte for
+    // byte, those after the audio whatever the bytes of their ids (see
+    // ChunkWalker); it is refused when they hold more than a WAV file can.
     explicit WavReader(const std::string& path);
     ~WavReader();
     WavReader(const WavReader&) = delete;
@@ -58,9 +58,9 @@ public:
     // which libsndfile does not read: the audio is the whole frames.
     int64_t partialFrameBytes() const noexcept { return mPartialFrameBytes; }
 
-    // The bytes at the end of the file, after its audio, that are not whole
-    // chunks (a chunk cut short, bytes that are no chunk id): the info's
-    // chunks leave them out.
+    // The bytes at the end of the file, after its audio, from the first that
+    // are not a whole chunk (see ChunkWalker: a chunk cut short, zero bytes):
+    // the info's chunks leave them out.
     uint64_t strayBytes() const noexcept { return mStrayBytes; }
 
     // The bytes at the end of the fmt chunk, past the format its header

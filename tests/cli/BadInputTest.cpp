@@ -273,6 +273,7 @@ TEST_F(CommandLine, AnUnreadableWavFileSaysWhatIsWrong)
     const std::string riff = "RIFF" + fieldOf(0, 4) + "WAVE";
     writeText(path("rate0.wav"), std::string(bytes).replace(24, 4, fieldOf(0, 4)));
     writeText(path("fmtlast.wav"), withRiffSize(riff + data + fmt));
+    writeText(path("nofmt.wav"), withRiffSize(riff + data));
     // A data chunk left at size 0 before audio (sparse: it takes no disk)
     // that runs past what a data chunk can hold.
     writeText(path("huge0.wav"), riff + fmt + "data" + fieldOf(0, 4));
@@ -286,6 +287,7 @@ TEST_F(CommandLine, AnUnreadableWavFileSaysWhatIsWrong)
         {"rate0.wav", "its fmt chunk gives a sample rate of 0 Hz"},
         {"fmtlast.wav",
          "its fmt chunk comes after its data chunk (a WAV file gives its format before its audio)"},
+        {"nofmt.wav", "no 'fmt ' chunk: a WAV file gives its format in one before its audio"},
         {"huge0.wav",
          "too large for a WAV file: its data chunk left at size 0 runs 4294967296 bytes to the end "
          "of the file, more than the 4294967295 bytes a data chunk can hold"},

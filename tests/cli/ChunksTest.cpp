@@ -388,21 +388,35 @@ TEST_F(CommandLine, EveryInfoItemComesBackByteForByte)
     }
 }
 
-// Bytes after the audio that are not whole chunks (a chunk cut short, bytes
-// that are no chunk id) are left out, and the render says so; the whole
-// chunks before them come back.
+// Every whole chunk after the audio comes back, whatever the bytes of its id
+// (one that does not print where the end of the file or a whole chunk
+// follows it). Bytes after the audio from the first that are not a whole
+// chunk (a chunk cut short, zero bytes) are left out, and the render says
+// how many; the whole chunks before them come back.
 TEST_F(CommandLine, WhatFollowsTheLastWholeChunkIsLeftOutAndSaid)
 {
+    const FileChunk accented{"\xE9t\xE9 ", "summer"}; // "été " in Latin-1
+    const FileChunk control{std::string("j\n\0\x7F", 4), "abc"};
     const struct
     {
         const char* what;
         std::string tail;
+        std::vector<FileChunk> kept; // of the tail
         uint64_t stray;
     } cases[] = {
-        {"zero bytes", std::string(100, '\0'), 100},
-        {"a chunk cut short", "LIST" + fieldOf(1000, 4) + "INFOINAM", 16},
-        {"less than a chunk header", "abc", 3},
-        {"one byte", "x", 1},
+        {"zero bytes", std::string(100, '\0'), {}, 100},
+        {"a chunk cut short", "LIST" + fieldOf(1000, 4) + "INFOINAM", {}, 16},
+        {"less than a chunk header", "abc", {}, 3},
+        {"one byte", "x", {}, 1},
+        {"a chunk whose id does not print", chunk(accented.id, accented.body), {accented}, 0},
+        {"chunks whose ids do not print, the last without its pad byte",
+         chunk(accented.id, accented.body) + unpaddedChunk(control.id, control.body),
+         {accented, control},
+         0},
+        {"a chunk whose id does not print, then zero bytes",
+         chunk(accented.id, accented.body) + std::string(100, '\0'),
+         {},
+         114},
     };
     const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const FileChunk ixml{"iXML", ixmlBody(false)};
@@ -413,14 +427,16 @@ TEST_F(CommandLine, WhatFollowsTheLastWholeChunkIsLeftOutAndSaid)
         const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
         ASSERT_EQ(result.status, 0) << c.what << ": " << result.err;
         EXPECT_EQ(result.err,
-                  "corvale-host render: the last " + std::to_string(c.stray) +
-                      (c.stray == 1 ? " byte of " : " bytes of ") + path("in.wav") +
-                      (c.stray == 1 ? ", after its audio, is no whole chunk and was left out\n"
-                                    : ", after its audio, are no whole chunk and were left out\n"))
+                  c.stray == 0
+                      ? ""
+                      : "corvale-host render: the last " + std::to_string(c.stray) +
+                            (c.stray == 1 ? " byte of " : " bytes of ") + path("in.wav") +
+                            (c.stray == 1 ? ", after its audio, is no whole chunk and was left out\n"
+                                          : ", after its audio, are no whole chunk and were left out\n"))
             << c.what;
-        EXPECT_EQ(walkWav(readText(path("out.wav")), c.what),
-                  (std::vector<FileChunk>{header[0], header[1], ixml}))
-            << c.what;
+        std::vector<FileChunk> expected{header[0], header[1], ixml};
+        expected.insert(expected.end(), c.kept.begin(), c.kept.end());
+        EXPECT_EQ(walkWav(readText(path("out.wav")), c.what), expected) << c.what;
     }
 }
 
@@ -483,6 +499,21 @@ std::vector<FileChunk> binaryId(bool)
     return {{std::string("j\n\0\x7F", 4), "abc"}};
 }
 
+// A chunk of odd size followed by one whose id does not print ("été " in
+// Latin-1), which read a byte late is no chunk.
+std::vector<FileChunk> oddThenAccented(bool big)
+{
+    return {{"Zq9x", oddBody(big)}, {"\xE9t\xE9 ", "summer"}};
+}
+
+// Two chunks of odd size one after the other: libsndfile, shown them as one
+// chunk it skips, finds the next chunk only where that chunk's size counts
+// both pad bytes.
+std::vector<FileChunk> twoOdd(bool big)
+{
+    return {{"Zq9x", oddBody(big)}, {"Zq9y", id3Body(big)}};
+}
+
 std::vector<FileChunk> none(bool)
 {
     return {};
@@ -491,10 +522,11 @@ std::vector<FileChunk> none(bool)
 
 // A writer that leaves out the pad byte after a chunk of odd size puts the
 // next chunk one byte early, where read after the pad byte it may still
-// begin with four characters that print. Each chunk comes back, before and
-// after the audio (24-bit mono audio of 301 frames is 903 bytes: the data
-// chunk's own pad byte is left out too), in either byte order, and the
-// output has every pad byte.
+// begin with four characters that print, and whose own id may not print.
+// Each chunk comes back, before and after the audio (24-bit mono audio of
+// 301 frames is 903 bytes: the data chunk's own pad byte is left out too),
+// two odd ones in a row too, in either byte order, and the output has every
+// pad byte.
 TEST_F(CommandLine, ChunksWhosePadBytesWereLeftOutComeBack)
 {
     using Chunks = std::vector<FileChunk> (*)(bool big);
@@ -507,6 +539,11 @@ TEST_F(CommandLine, ChunksWhosePadBytesWereLeftOutComeBack)
         {"after the audio", none, infoThenOdd},
         {"on both sides", oddThenBext, infoThenOdd},
         {"before the audio, an id that does not print", binaryId, none},
+        {"after the audio, an id that does not print", none, binaryId},
+        {"before the audio, an odd chunk, then an id that does not print", oddThenAccented, none},
+        {"after the audio, an odd chunk, then an id that does not print", none, oddThenAccented},
+        {"before the audio, two odd chunks", twoOdd, none},
+        {"after the audio, two odd chunks", none, twoOdd},
     };
     for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_PCM_24})
         for (const bool big : {false, true})
@@ -531,10 +568,12 @@ TEST_F(CommandLine, ChunksWhosePadBytesWereLeftOutComeBack)
                 }
 }
 
-// A data chunk left at size 0 is followed by its audio, or by chunks: what
-// begins with whole chunks is chunks (a cut-short last one is left out and
-// said, as after audio), even where a pad byte was left out; what goes on as
-// no chunk after a whole one, or begins with a chunk cut short, is audio.
+// A data chunk left at size 0 is followed by its audio, or by chunks: whole
+// chunks to the end are chunks, and so are those that reach one last chunk
+// cut short where the first one's id prints (the cut-short one is left out
+// and said, as after audio), even where a pad byte was left out; what goes
+// on as no chunk after a whole one, or begins with a chunk cut short, is
+// audio.
 TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
 {
     const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -560,6 +599,20 @@ TEST_F(CommandLine, AnEmptyDataChunkFollowedByChunksKeepsThem)
          0},
         {"a whole chunk, then silence", chunk("abcd", "wxyz") + std::string(100, '\0'), {}, 0},
         {"a chunk cut short, with no whole one before it", ixml.substr(0, 40), {}, 0},
+        {"an INFO list, then a chunk whose id does not print",
+         chunk(info.id, info.body) + chunk("\xE9t\xE9 ", "summer"),
+         {info, {"\xE9t\xE9 ", "summer"}},
+         0},
+        {"a chunk whose id does not print, then an INFO list",
+         chunk("\xE9t\xE9 ", "summer") + chunk(info.id, info.body),
+         {info, {"\xE9t\xE9 ", "summer"}},
+         0},
+        // Only chunks whose first id prints may end in one cut short: audio
+        // seldom begins with one.
+        {"a chunk whose id does not print, an INFO list, then a chunk cut short",
+         chunk("\xE9t\xE9 ", "summer") + chunk(info.id, info.body) + ixml.substr(0, 40),
+         {},
+         0},
     };
     for (const auto& c : cases)
     {
@@ -602,6 +655,9 @@ TEST_F(CommandLine, AFileWithNoOneReadingIsRefusedNamingTheChunk)
          "two 'data' chunks, at byte 36 and at byte 2044" + twoData},
         {"a chunk between the data chunks", wavOf({fmt, data, ixml, more}, false),
          "two 'data' chunks, at byte 36 and at byte 2134" + twoData},
+        {"a chunk whose id does not print between the data chunks",
+         wavOf({fmt, data, {"\xE9t\xE9 ", "summer"}, more}, false),
+         "two 'data' chunks, at byte 36 and at byte 2058" + twoData},
         {"a chunk after the second data chunk", wavOf({fmt, data, more, ixml}, false),
          "two 'data' chunks, at byte 36 and at byte 2044" + twoData},
         {"two fmt chunks before the audio", wavOf({fmt, fmt, data}, false),
@@ -630,4 +686,43 @@ TEST_F(CommandLine, AFileWithNoOneReadingIsRefusedNamingTheChunk)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "corvale-host render: 'in'$'\\n''put.wav': " + cases[0].message + "\n");
     EXPECT_EQ(readText("out.wav"), "precious");
+}
+
+// A data chunk whose size is a placeholder, sox's of a stream (0x7FFFF000,
+// cut down to whole frames) or ffmpeg's "unknown" (0xFFFFFFFF), followed by
+// chunks (as a tool that adds them to a streamed file leaves it): its audio
+// is the frames before them, and they come back as chunks, after the pad
+// byte of audio of an odd length or where that was left out.
+TEST_F(CommandLine, ChunksAfterAPlaceholderDataSizeComeBack)
+{
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+                             SF_FORMAT_WAV | SF_FORMAT_PCM_24 | SF_ENDIAN_BIG})
+        for (const bool sox : {true, false})
+            for (const bool padded : {true, false})
+            {
+                const bool big = (format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
+                const std::string what = std::string(sox ? "sox's size" : "ffmpeg's size") + ", format " +
+                                         std::to_string(format) +
+                                         (padded ? ", padded" : ", pad byte left out");
+                const std::vector<FileChunk> header = libsndfileChunks(path("in.wav"), format);
+                ASSERT_EQ(header.size(), 2u) << what;
+                const std::vector<FileChunk> after{{"cue ", cueBody(big)}, {"iXML", ixmlBody(big)}};
+                // 2 bytes a frame (3 for 24-bit): 0x7FFFF000 (0x7FFFEFFF).
+                const uint32_t frameBytes = static_cast<uint32_t>(fieldAt(readText(path("in.wav")), 32, 2));
+                const uint32_t size = sox ? 0x7FFFF000 / frameBytes * frameBytes : 0xFFFFFFFF;
+                std::string bytes = wavOf({header[0]}, big) + "data" + fieldOf(size, 4, big) + header[1].body;
+                if (padded && header[1].body.size() % 2 == 1)
+                    bytes += '\0';
+                for (const FileChunk& each : after)
+                    bytes += chunk(each.id, each.body, big);
+                writeText(path("in.wav"),
+                          bytes.replace(4, 4, fieldOf(sox ? 4 + 24 + 8 + size : size, 4, big)));
+
+                const Result result = run({"render", kPlugin, path("in.wav"), path("out.wav"), "--bypass"});
+                ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+                EXPECT_EQ(result.err, "") << what;
+                EXPECT_EQ(walkWav(readText(path("out.wav")), what),
+                          (std::vector<FileChunk>{header[0], header[1], after[0], after[1]}))
+                    << what;
+            }
 }

@@ -19,15 +19,6 @@ namespace
 {
 constexpr int kRate = 48000;
 
-// A fmt chunk's body: the encoding's tag, then what every WAV file gives,
-// then `more`.
-std::string fmtBody(uint16_t tag, int channels, int bits, const std::string& more = "")
-{
-    const int frameBytes = channels * bits / 8;
-    return fieldOf(tag, 2) + fieldOf(channels, 2) + fieldOf(kRate, 4) + fieldOf(kRate * frameBytes, 4) +
-           fieldOf(frameBytes, 2) + fieldOf(bits, 2) + more;
-}
-
 // An extensible fmt chunk's body (WAVE_FORMAT_EXTENSIBLE), of PCM (tag 1)
 // or floats (tag 3) for the channels' usual speakers.
 std::string extensibleFmtBody(int channels, int bits, uint16_t tag)
@@ -229,9 +220,9 @@ TEST_F(StreamedInput, EveryWritersStreamRendersThroughAPipeAndSaved)
 
 // sox's size of a stream is also "unknown" where the stream ran longer
 // (sparse files, whose audio takes no disk): the audio reaches to the end
-// when no chunk follows the size, and a data chunk that can hold no more
-// is refused. A data chunk of just that size, alone or followed by chunks,
-// is read as it says.
+// when no chunk follows the size, or to the chunks after it, and a data
+// chunk that can hold no more is refused. A data chunk of just that size,
+// alone or followed by chunks, is read as it says.
 TEST_F(StreamedInput, SoxsSizeOfAStreamThatRanLongerReachesToTheEnd)
 {
     const uint32_t sox = 0x7FFFF000;
@@ -248,6 +239,7 @@ TEST_F(StreamedInput, SoxsSizeOfAStreamThatRanLongerReachesToTheEnd)
         {"past what a data chunk holds", 0x100000000ull, "", -1},
         {"all there is", sox, "", sox / 4},
         {"followed by tags", sox, tags, sox / 4},
+        {"4000 bytes longer, followed by tags", uint64_t{sox} + 4000, tags, (int64_t{sox} + 4000) / 4},
     };
     for (const auto& c : cases)
     {
@@ -303,6 +295,37 @@ TEST_F(StreamedInput, DashIsStandardInputAndNoOutput)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(readAudio("out.wav").audio, readAudio("in.wav").audio);
     ::close(in);
+
+    // Standard input open for writing only (a shell's 0>>in.wav), a file or
+    // a pipe's end, cannot be read.
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    for (const int writeOnly : {::open("in.wav", O_WRONLY | O_APPEND | O_CLOEXEC), ends[1]})
+    {
+        Inherited writing;
+        writing.standardInput = writeOnly;
+        result = run({"render", kPlugin, "-", "out.wav", "--bypass"}, writing);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "corvale-host render: -: standard input is not open for reading\n");
+        ::close(writeOnly);
+    }
+    ::close(ends[0]);
+    EXPECT_EQ(readText("in.wav"), bytes);
+
+    // A stream that cannot be kept names the folder $TMPDIR gives on one
+    // line, whatever its name holds.
+    {
+        Feeder feeder(bytes);
+        Inherited kept;
+        kept.standardInput = feeder.readEnd();
+        kept.environment.push_back("TMPDIR=" + path("no\nsuch"));
+        const pid_t pid = start({"render", kPlugin, "-", "out.wav", "--bypass"}, kept);
+        feeder.closeReadEnd();
+        result = finish(pid);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "corvale-host render: -: cannot keep what it streams for reading (in '" +
+                                  path("no") + "'$'\\n''such'): No such file or directory\n");
+    }
 
     // A file named "-" and standard input, which the checks tell apart.
     writeText("-", "old");

@@ -8,17 +8,35 @@
 // - a file that a strict walk of its own finds whole (RIFF or RIFX WAVE,
 //   each chunk within the file, a zero pad byte after each of odd size, the
 //   last one ending the file) has its chunks found as they stand: every one
-//   the render does not write anew kept, on its side of the data chunk, up
-//   to the first one after the data whose id is not printable (from where
-//   the rest are stray bytes, or audio after a data chunk of size 0), and
-//   each INFO list that is made of whole items read as those items; with
-//   two data chunks or two fmt chunks among those, it is refused, and with
-//   no two of either in the file, not;
-// - such a file whose chunks' ids all print, with its pad bytes left out
-//   as a writer that forgets them writes it, has every chunk it holds read
-//   as from the whole file, wherever the chunk after each chunk of odd size,
-//   read a byte late (after the pad byte), is no whole chunk (where it is,
-//   the file can be read either way, and the pad byte is taken);
+//   the render does not write anew kept, on its side of the data chunk,
+//   whatever the bytes of its id, up to the first one after the data whose
+//   id is four zero bytes (from where the rest are stray bytes, and so are
+//   the chunks whose ids do not print right before it; after a data chunk
+//   of size 0, audio), but eight zero bytes before the audio (padding),
+//   and each INFO list that is made of whole items read as those items;
+//   with two data chunks or two fmt chunks among those, it is refused, and
+//   with no two of either in the file, not (where no chunk of odd size comes
+//   before eight zero bytes or one of four zero bytes that no data chunk
+//   follows, which end the chunks that reach the end from after its pad
+//   byte: a read of the next chunk a byte early may then reach further, and
+//   be taken);
+// - such a file whose chunks' ids are none four zero bytes, with its pad
+//   bytes left out as a writer that forgets them writes it, has every chunk
+//   it holds read as from the whole file, wherever the chunk after each
+//   chunk of odd size, read a byte late (after the pad byte), is no whole
+//   chunk (where it is, the file can be read either way; see the next);
+// - in every input, after each chunk of odd size the walker takes the pad
+//   byte where the chunks from after it are whole (each within the bytes,
+//   of an id other than four zero bytes, a pad byte of any value after each
+//   of odd size) and reach exactly to the end; the input's chunks are also
+//   put after a chunk of odd size without its pad byte in a file where they
+//   reach the end read both with and without that byte, which the walker
+//   must read with it;
+// - a strictly whole file with its data chunk's size made ffmpeg's
+//   "unknown" (0xFFFFFFFF) has its audio end where the data chunk's did,
+//   and the same chunks kept, where no frame of the audio begins with four
+//   bytes that print (the first chunk after audio of unknown length must be
+//   of such an id) and the chunks after it begin with one;
 // - what the reader accepts, it reads without error and the writer writes
 //   without refusing (its only documented refusals are of more than a WAV
 //   file holds, which an input of at most -max_len bytes cannot hold);
@@ -42,6 +60,7 @@
 // that found faults.
 
 #include "FuzzSupport.h"
+#include "WavBytes.h"
 
 #include "FileIo.h"
 #include "InfoList.h"
@@ -58,7 +77,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace
@@ -91,6 +109,19 @@ uint32_t field32(const std::string& bytes, size_t at, bool big)
 bool printable(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// An id of four zero bytes: a chunk only where a data chunk follows it.
+bool silent(const std::string& id)
+{
+    return id == std::string(4, '\0');
+}
+
+// Eight zero bytes (an id of four and a size of 0): silence, never a chunk
+// after the audio, and padding before it.
+bool silence(const Chunk& chunk)
+{
+    return silent(chunk.id) && chunk.body.empty();
 }
 
 // The chunks of `bytes` from `from` on, each with its header and body
@@ -133,14 +164,38 @@ std::optional<std::vector<Chunk>> strictFile(const std::string& bytes, bool& big
     return strictWalk(bytes, 12, big, false);
 }
 
+// Whether chunks the strict walk found whole (of a file, or the items of
+// an INFO list) are read as they stand, each pad byte taken: where no chunk
+// of odd size comes before eight zero bytes or a chunk of four zero bytes
+// that no data chunk follows, which end the chunks that reach the end from
+// after that pad byte (a read of the next chunk a byte early may then reach
+// further, and be taken).
+bool readAsItStands(const std::vector<Chunk>& chunks)
+{
+    auto from = chunks.begin(); // the last data chunk, or the first chunk
+    for (auto each = chunks.begin(); each != chunks.end(); ++each)
+        if (each->id == "data")
+            from = each;
+    auto zero = chunks.end(); // the last of four zero bytes from there, or of silence
+    for (auto each = chunks.begin(); each != chunks.end(); ++each)
+        if (silence(*each) || (each >= from && silent(each->id)))
+            zero = each;
+    return zero == chunks.end() ||
+           std::none_of(chunks.begin(), zero, [](const Chunk& c) { return c.body.size() % 2 == 1; });
+}
+
 // The items of an INFO list's body by the strict walk: its last item may
-// leave out its pad byte, as the reader allows.
-std::optional<std::vector<InfoItem>> strictInfo(const std::string& list, bool big)
+// leave out its pad byte, as the reader allows. With `asTheyStand`, only
+// where the reader reads them so (see readAsItStands) and takes them: none
+// is of an id of four zero bytes.
+std::optional<std::vector<InfoItem>> strictInfo(const std::string& list, bool big, bool asTheyStand = false)
 {
     if (list.compare(0, 4, "INFO") != 0)
         return std::nullopt;
     const auto chunks = strictWalk(list, 4, big, true);
-    if (!chunks)
+    if (!chunks || (asTheyStand &&
+                    (!readAsItStands(*chunks) || std::any_of(chunks->begin(), chunks->end(),
+                                                             [](const Chunk& c) { return silent(c.id); }))))
         return std::nullopt;
     std::vector<InfoItem> items;
     for (const Chunk& chunk : *chunks)
@@ -180,12 +235,10 @@ bool writtenAnew(const std::string& id)
 }
 
 // A memory file holding `bytes`.
-int memoryFile(const std::string& bytes)
+int fileOf(const std::string& bytes)
 {
-    const int fd = memfd_create("wav", MFD_CLOEXEC);
-    require(fd >= 0, "a memory file opens");
-    require(pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()),
-            "a memory file takes the input");
+    const int fd = memoryFile(bytes);
+    require(fd >= 0, "a memory file takes the input");
     return fd;
 }
 
@@ -246,44 +299,55 @@ Expected expectedOf(const std::vector<Chunk>& chunks, size_t fileSize)
 {
     Expected expected;
     expected.chunksEnd = fileSize;
-    bool afterData = false;
-    for (size_t i = 0; i < chunks.size(); ++i)
+    // After the data chunk, the chunks the reader takes end at the first of
+    // four zero bytes, and before the chunks of ids that do not print right
+    // before it, which nothing whole follows.
+    size_t taken = chunks.size();
+    const auto data =
+        std::find_if(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.id == "data"; });
+    if (data != chunks.end())
     {
-        const Chunk& chunk = chunks[i];
-        if (afterData && !printable(chunk.id))
+        const auto first = static_cast<size_t>(data - chunks.begin()) + 1;
+        size_t zero = first;
+        while (zero < chunks.size() && !silent(chunks[zero].id))
+            ++zero;
+        if (zero < chunks.size())
         {
-            expected.chunksEnd = chunk.at;
-            break;
+            taken = zero;
+            while (taken > first && !printable(chunks[taken - 1].id))
+                --taken;
         }
-        expected.data += chunk.id == "data" ? 1 : 0;
-        expected.formats += chunk.id == "fmt " ? 1 : 0;
-        if (chunk.id == "data" && !afterData)
+        // After a data chunk of size 0, chunks that reach the end; else
+        // audio to the end.
+        if (data->body.empty() && first < chunks.size() && zero < chunks.size())
         {
-            afterData = true;
-            // A data chunk of size 0 followed by what is not all chunks of
-            // printable ids reaches to the end of the file.
-            if (chunk.body.empty() && std::any_of(chunks.begin() + static_cast<long>(i) + 1, chunks.end(),
-                                                  [](const Chunk& c) { return !printable(c.id); }))
-            {
-                expected.dataToEnd = true;
-                break;
-            }
+            expected.dataToEnd = true;
+            taken = first;
         }
-        if (!writtenAnew(chunk.id))
-            expected.kept.push_back(chunk);
     }
+    for (size_t i = 0; i < taken; ++i)
+    {
+        expected.data += chunks[i].id == "data" ? 1 : 0;
+        expected.formats += chunks[i].id == "fmt " ? 1 : 0;
+        if (!writtenAnew(chunks[i].id) && !silence(chunks[i]))
+            expected.kept.push_back(chunks[i]);
+    }
+    if (!expected.dataToEnd && taken < chunks.size())
+        expected.chunksEnd = chunks[taken].at;
     return expected;
 }
 
 // The layout of a strictly whole file as found; false, not compared, where
 // it has two data chunks: what follows an empty first one may then be read
 // as chunks up to the second (whose audio reaches to the end), and the file
-// refused, rather than as audio.
+// refused, rather than as audio; nor where it is not read as it stands.
 bool checkStrictLayout(const std::vector<Chunk>& chunks, const WavLayout& layout, size_t fileSize)
 {
     const Expected expected = expectedOf(chunks, fileSize);
     const bool refused = refusalOf([&] { checkChunks(layout, "input"); }).has_value();
     const bool twoOfOne = expected.data > 1 || expected.formats > 1;
+    if (!readAsItStands(chunks))
+        return false;
     require(!twoOfOne || refused, "a whole file with two data or two fmt chunks is refused");
     if (std::count_if(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.id == "data"; }) > 1)
         return false;
@@ -299,7 +363,7 @@ bool checkStrictLayout(const std::vector<Chunk>& chunks, const WavLayout& layout
                 "a whole file's kept chunk is found as it stands");
     }
     require(layout.dataToEnd == expected.dataToEnd, "a whole file's data chunk reaches as far as it says");
-    require(layout.chunksEnd == expected.chunksEnd, "a whole file's chunks end where its printable ids do");
+    require(layout.chunksEnd == expected.chunksEnd, "a whole file's chunks end where its whole chunks do");
     require(layout.padsLeftOut.empty(), "a whole file has no chunk without its pad byte");
     const auto data =
         std::find_if(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.id == "data"; });
@@ -341,7 +405,7 @@ void checkStrictInfo(const std::vector<Chunk>& chunks, const WavLayout& layout, 
     {
         if (chunk.id == "LIST")
         {
-            if (const auto items = strictInfo(chunk.body, layout.bigEndian))
+            if (const auto items = strictInfo(chunk.body, layout.bigEndian, true))
             {
                 expectedItems.insert(expectedItems.end(), items->begin(), items->end());
                 continue;
@@ -366,7 +430,7 @@ void checkInfoList(const std::string& list, bool big)
 {
     std::vector<InfoItem> items;
     const bool taken = readInfoItems(list, big, items);
-    if (const auto strict = strictInfo(list, big))
+    if (const auto strict = strictInfo(list, big, true))
         require(taken && sameItems(items, *strict), "an INFO list of whole items is read as they stand");
     if (!taken)
     {
@@ -422,33 +486,99 @@ ReadBack readFile(int fd, uint64_t size)
     return read;
 }
 
-// A WAV file's bytes with its RIFF size made right.
-std::string withRiffSize(std::string bytes, bool big)
-{
-    std::string size;
-    appendSize32(size, bytes.size() - 8, big);
-    return bytes.replace(4, 4, size);
-}
-
-// Whether the bytes at `at` read as a whole chunk (as ChunkWalker takes
-// them: an id that prints, its body within the bytes, or a data chunk).
+// Whether the bytes at `at` may read as a whole chunk (as ChunkWalker may
+// take them: an id other than four zero bytes and its body within the
+// bytes, or a data chunk).
 bool wholeChunkAt(const std::string& bytes, uint64_t at, bool big)
 {
-    if (at > bytes.size() || bytes.size() - at < 8 || !printable(bytes.substr(at, 4)))
+    if (at > bytes.size() || bytes.size() - at < 8 || silent(bytes.substr(at, 4)))
         return false;
     return bytes.compare(at, 4, "data") == 0 || field32(bytes, at + 4, big) <= bytes.size() - at - 8;
 }
 
-// A strictly whole file whose ids all print, written again without its pad
-// bytes, reads as the whole file did where it can be read only so: where
-// the chunk after each chunk of odd size, read after the pad byte, would be
-// no whole chunk.
+// Whether the bytes from `at` are whole chunks to exactly the end: each
+// within the bytes, of an id other than four zero bytes, a pad byte of any
+// value after one of odd size (but the last).
+bool wholeToTheEnd(const std::string& bytes, uint64_t at, bool big)
+{
+    while (at < bytes.size())
+    {
+        if (bytes.size() - at < 8 || silent(bytes.substr(at, 4)))
+            return false;
+        const uint64_t size = field32(bytes, at + 4, big);
+        if (size > bytes.size() - at - 8)
+            return false;
+        at += 8 + size;
+        if (size % 2 == 1 && at < bytes.size())
+            ++at;
+    }
+    return at == bytes.size();
+}
+
+// After each chunk of odd size (but the last), the walker takes the pad
+// byte where the chunks from after it are whole to the end, whatever the
+// chunks from right after the body reach.
+void checkPadDecisions(const std::string& bytes, bool big)
+{
+    const RiffBytes memory(bytes);
+    ChunkWalker walker(memory, 12, big);
+    while (const auto chunk = walker.next())
+    {
+        const uint64_t bodyEnd = chunk->body() + chunk->size;
+        if (chunk->size % 2 == 1 && bodyEnd < bytes.size() && wholeToTheEnd(bytes, bodyEnd + 1, big))
+            require(chunk->next == bodyEnd + 1,
+                    "where the chunks after a pad byte reach the end, it is taken");
+    }
+}
+
+// The input's chunks (all after a RIFF file's header, or all of a file that
+// is none), where they are whole to the end, put after a chunk of odd size
+// without its pad byte, in a chunk read from right after its body that
+// reaches the end too: the pad byte is taken. Read after the pad byte, that
+// chunk's id and size ("xyz", its size's low byte; its size's upper bytes
+// and its body's first byte, zero) are a chunk of `filler` bytes, which the
+// input's chunks follow after a pad byte of its own where that is odd.
+void checkATie(const std::string& bytes)
+{
+    const bool riff = bytes.compare(0, 4, "RIFF") == 0;
+    if (riff && bytes.size() < 12)
+        return;
+    const std::string chunks = riff ? bytes.substr(12) : bytes;
+    if (bytes.compare(0, 4, "RIFX") == 0 || chunks.empty() || !wholeToTheEnd(chunks, 0, false))
+        return;
+    // The size fills the chunk to the end, and gives the filler's length.
+    uint64_t size = 0, filler = 0;
+    for (;; ++filler)
+    {
+        size = 1 + filler + (filler & 1) + chunks.size();
+        if (size >> 8 <= filler)
+            break;
+    }
+    if (size >> 8 != filler)
+        return;
+    std::string tie = std::string("RIFF....WAVEZq9x") + std::string("\3\0\0\0odd", 7) + "Wxyz";
+    appendSize32(tie, size, false);
+    tie += std::string(1 + filler + (filler & 1), '\0') + chunks;
+    tie = withRiffSize(tie);
+    require(wholeToTheEnd(tie, 23, false) && wholeToTheEnd(tie, 24, false),
+            "a tie reaches the end both ways");
+    const RiffBytes memory(tie);
+    ChunkWalker walker(memory, 12, false);
+    walker.next();
+    require(walker.position() == 24, "where both readings reach the end, the pad byte is taken");
+    checkPadDecisions(tie, false);
+}
+
+// A strictly whole file whose ids are none four zero bytes, written again
+// without its pad bytes, reads as the whole file did where it can be read
+// only so: where the chunk after each chunk of odd size, read after the pad
+// byte, would be no whole chunk.
 void checkPadsLeftOut(const std::vector<Chunk>& chunks, const ReadBack& whole, const std::string& bytes,
                       bool big)
 {
     const bool anyOdd =
         std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.body.size() % 2 == 1; });
-    if (!anyOdd || !std::all_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return printable(c.id); }))
+    if (!anyOdd || std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return silent(c.id); }))
         return;
     std::string unpadded = bytes.substr(0, 12);
     std::vector<uint64_t> lateReads; // where the chunk after an odd one would be read after the pad byte
@@ -458,11 +588,11 @@ void checkPadsLeftOut(const std::vector<Chunk>& chunks, const ReadBack& whole, c
         if (chunk.body.size() % 2 == 1)
             lateReads.push_back(unpadded.size() + 1);
     }
-    unpadded = withRiffSize(unpadded, big);
+    unpadded = withRiffSize(unpadded);
     if (std::any_of(lateReads.begin(), lateReads.end(),
                     [&](uint64_t at) { return wholeChunkAt(unpadded, at, big); }))
         return;
-    const int fd = memoryFile(unpadded);
+    const int fd = fileOf(unpadded);
     const ReadBack read = readFile(fd, unpadded.size());
     ::close(fd);
     require(read.layout.hasData == whole.layout.hasData && read.layout.dataSize == whole.layout.dataSize &&
@@ -471,6 +601,50 @@ void checkPadsLeftOut(const std::vector<Chunk>& chunks, const ReadBack& whole, c
     require(sameChunks(read.info.chunks, whole.info.chunks) &&
                 sameItems(read.info.infoItems, whole.info.infoItems),
             "every whole chunk of a file whose pad bytes were left out comes back");
+}
+
+// A strictly whole file with one data chunk, its size made a placeholder
+// (ffmpeg's "unknown", sox's of a stream), has its audio end where the data
+// chunk's did, with the same chunks kept, where the chunks after it begin
+// with an id that prints and reach the end (no id of four zero bytes among
+// them), where its audio is whole frames, and where no frame of it begins
+// with four bytes that print: no earlier end can then be taken.
+void checkPlaceholderSizes(const std::vector<Chunk>& chunks, const ReadBack& whole, const std::string& bytes,
+                           bool big)
+{
+    const auto data =
+        std::find_if(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.id == "data"; });
+    const auto fmt = std::find_if(chunks.begin(), data, [](const Chunk& c) { return c.id == "fmt "; });
+    if (data == chunks.end() || data + 1 == chunks.end() || fmt == data || fmt->body.size() < 14 ||
+        whole.layout.dataToEnd || !printable(data[1].id) ||
+        std::any_of(data + 1, chunks.end(), [](const Chunk& c) { return silent(c.id) || c.id == "data"; }))
+        return;
+    // The fmt chunk's bytes of a frame, as the reader takes them (1 for 0).
+    const auto byte = [&](size_t at) { return uint32_t{static_cast<unsigned char>(fmt->body[at])}; };
+    const uint32_t frameBytes = std::max(1u, big ? byte(12) << 8 | byte(13) : byte(13) << 8 | byte(12));
+    const uint64_t audio = data->body.size(), body = data->at + 8;
+    if (audio % frameBytes != 0)
+        return;
+    for (uint64_t at = 0; at < audio; at += frameBytes)
+        for (const uint64_t each : {body + at, body + at + (at % 2)})
+            if (printable(bytes.substr(static_cast<size_t>(each), 4)))
+                return;
+    for (const uint32_t size : {0xFFFFFFFFu, 0x7FFFF000u / frameBytes * frameBytes})
+    {
+        std::string placeholder = bytes;
+        appendSize32(placeholder, size, big);
+        placeholder.replace(static_cast<size_t>(data->at + 4), 4, placeholder.substr(bytes.size()));
+        placeholder.resize(bytes.size());
+        const int fd = fileOf(placeholder);
+        const ReadBack read = readFile(fd, placeholder.size());
+        ::close(fd);
+        require(read.layout.hasData && !read.layout.dataToEnd && read.layout.audioBytes() == audio &&
+                    read.layout.chunksEnd == whole.layout.chunksEnd && read.layout.padsLeftOut.empty(),
+                "a placeholder size's audio ends where the chunks after it begin");
+        require(sameChunks(read.info.chunks, whole.info.chunks) &&
+                    sameItems(read.info.infoItems, whole.info.infoItems),
+                "the chunks after a placeholder size's audio come back");
+    }
 }
 
 // The writer's output: whole, its header chunks, then the chunks and list.
@@ -530,8 +704,7 @@ void checkRoundTrip(const std::string& bytes, const WavLayout& layout, WavInfo i
     const float silence[2] = {0.0f, 0.0f};
     const float* const channels[] = {silence};
 
-    const int out = memfd_create("wav", MFD_CLOEXEC);
-    require(out >= 0, "a memory file opens");
+    const int out = fileOf("");
     try
     {
         WavWriter writer(dup(out), "output", info);
@@ -622,7 +795,7 @@ std::string wav(const std::vector<std::pair<std::string, std::string>>& chunks, 
             appendSize32(bytes, body.size(), big);
             bytes += body;
         }
-    return withRiffSize(bytes, big);
+    return withRiffSize(bytes);
 }
 
 std::string infoBody(bool big)
@@ -714,7 +887,7 @@ struct Fuzzer
         {
             std::string bytes = header + "data";
             appendSize32(bytes, size, false);
-            return withRiffSize(bytes + after, false);
+            return withRiffSize(bytes + after);
         };
         save("data-size-0-audio", withData(0, std::string(8, '\x44')));
         save("data-size-0-chunks", withData(0, "iXML" + std::string("\4\0\0\0<x/>", 8)));
@@ -747,6 +920,36 @@ struct Fuzzer
         save("data-size-0-chunks-cut-short",
              withData(0, "LIST" + std::string("\x26\0\0\0", 4) + info38 + cutShort + "<BWFXML>"));
         save("two-data", wav({{"fmt ", pcm}, {"data", audio}, {"iXML", "<x/>"}, {"data", audio}}, false));
+        // Chunks after the audio whose ids do not print, one of four zero
+        // bytes among them.
+        save("after-audio-ids", wav({{"fmt ", pcm},
+                                     {"data", audio},
+                                     {"\xE9t\xE9 ", "summer"},
+                                     {std::string("j\n\0\x7F", 4), "abc"},
+                                     {"LIST", "INFO"}},
+                                    false));
+        save("after-audio-zero-id", wav({{"fmt ", pcm},
+                                         {"data", audio},
+                                         {"abcd", "wxyz"},
+                                         {std::string(4, '\0'), "zz"},
+                                         {"iXML", "<x/>"}},
+                                        false));
+        // Chunks after audio of a placeholder size, sox's and ffmpeg's.
+        std::string tail;
+        appendChunk(tail, "cue ", std::string(4, '\0'), false);
+        appendChunk(tail, "LIST", info38, false);
+        save("data-size-unknown-chunks", withData(0xFFFFFFFFu, audio + tail));
+        save("data-size-sox-chunks", withData(0x7FFFF000u, audio + tail));
+        // Read from right after the odd chunk's body, "WXYZ" of 34 bytes
+        // reaches the end; read after its pad byte, "XYZ\"" of 0 bytes and
+        // "abcd" of 25 (its pad byte left out at the end) do too.
+        std::string tie = header + "Zq9x";
+        appendSize32(tie, 3, false);
+        tie += "oddWXYZ";
+        appendSize32(tie, 34, false);
+        tie += std::string(1, '\0') + "abcd";
+        appendSize32(tie, 25, false);
+        save("both-readings-whole", withRiffSize(tie + std::string(25, 'a')));
     }
 
     void run(const uint8_t* data, size_t size) const
@@ -756,7 +959,7 @@ struct Fuzzer
             for (const bool big : {false, true})
                 checkInfoList(bytes, big);
 
-        const int fd = memoryFile(bytes);
+        const int fd = fileOf(bytes);
         const bool rifx = bytes.compare(0, 4, "RIFX") == 0;
         checkWalkers(fd, bytes, rifx);
         const ReadBack read = readFile(fd, bytes.size());
@@ -764,19 +967,24 @@ struct Fuzzer
         bool big = false;
         const auto strict = strictFile(bytes, big);
         require(!strict || (read.layout.wav && read.layout.bigEndian == big), "a whole WAV file is one");
+        checkATie(bytes);
         if (!read.layout.wav)
         {
             require(read.layout.kept.empty() && read.info.chunks.empty() && read.info.infoItems.empty(),
                     "what is no WAV file has no chunks");
             return;
         }
-        checkRefusals(read.layout, strict.has_value());
+        checkRefusals(read.layout, strict && readAsItStands(*strict));
+        checkPadDecisions(bytes, rifx);
         if (strict && checkStrictLayout(*strict, read.layout, bytes.size()))
         {
             checkStrictInfo(*strict, read.layout, read.info, bytes.size());
             checkPadsLeftOut(*strict, read, bytes, big);
+            checkPlaceholderSizes(*strict, read, bytes, big);
         }
-        checkRoundTrip(bytes, read.layout, read.info);
+        // What the reader refuses (two data chunks, ...) is not written.
+        if (!refusalOf([&] { checkChunks(read.layout, "input"); }))
+            checkRoundTrip(bytes, read.layout, read.info);
     }
 };
 } // namespace

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,22 +14,6 @@
 #include <cstring>
 
 using namespace corvale::host;
-
-namespace
-{
-// A file in memory that holds `bytes`; -1, a failure, when it cannot be made
-// or written.
-int memoryFile(const std::string& bytes)
-{
-    const int fd = memfd_create("wav", MFD_CLOEXEC);
-    if (fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()))
-        return fd;
-    ADD_FAILURE() << "cannot make a memory file of " << bytes.size() << " bytes: " << std::strerror(errno);
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-} // namespace
 
 // A WAV file holds 0xFFFFFFFF + 8 bytes (an odd number): its headers and
 // other chunks, its audio, and a pad byte after audio of an odd length.
@@ -92,7 +74,7 @@ TEST(WavFile, TheWavWriterRefusesWhatItCannotWrite)
         info.infoItems = c.items;
         info.chunks = c.chunks;
         const int fd = memoryFile("");
-        ASSERT_GE(fd, 0);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
         try
         {
             WavWriter writer(fd, "out.wav", info);
@@ -132,22 +114,26 @@ TEST(WavFile, ChunksReadAndWrittenBackAreTheSame)
             riffOf(chunk("fmt ", fmt, big) + chunk("bext", std::string(603, 'b'), big) +
                        chunk("LIST", info1, big) + chunk("JUNK", "pad!", big) +
                        chunk("LIST", "INFO" + chunk("INAM", "y", big) + "abc", big) + // not whole items
+                       // An item of an id of four zero bytes, which a list written
+                       // again would not read back as one.
+                       chunk("LIST",
+                             "INFO" + chunk("INAM", "z", big) + chunk(std::string(4, '\0'), "zz", big), big) +
                        chunk("data", "abcd", big) + chunk("LIST", info2, big) + chunk("LIST", "adtl", big) +
                        chunk("zz z", "odd", big),
                    big);
         WavInfo info;
         const int in = memoryFile(input);
-        ASSERT_GE(in, 0) << big;
+        ASSERT_GE(in, 0) << big << ": " << std::strerror(errno);
         read(in, info);
         ::close(in);
-        EXPECT_EQ(info.chunks.size(), 4u) << big;
+        EXPECT_EQ(info.chunks.size(), 5u) << big;
         EXPECT_EQ(info.infoItems.size(), 4u) << big;
         info.channels = 1;
         info.sampleRate = 48000;
         info.format = WavSampleFormat::Pcm16;
         info.bigEndian = big;
         const int out = memoryFile("");
-        ASSERT_GE(out, 0) << big;
+        ASSERT_GE(out, 0) << big << ": " << std::strerror(errno);
         WavWriter writer(dup(out), "memory", info);
         writer.close();
         WavInfo again;
@@ -199,7 +185,7 @@ TEST(WavFile, AWrittenFileIsWholeOnlyWhenItsChunksFillIt)
     for (const auto& c : cases)
     {
         const int fd = memoryFile(c.bytes);
-        ASSERT_GE(fd, 0) << c.what;
+        ASSERT_GE(fd, 0) << c.what << ": " << std::strerror(errno);
         if (c.reason.empty())
             EXPECT_NO_THROW(checkWrittenWav(fd, "out.wav")) << c.what;
         else
@@ -216,74 +202,4 @@ TEST(WavFile, AWrittenFileIsWholeOnlyWhenItsChunksFillIt)
         }
         close(fd);
     }
-}
-
-// Where a pad byte after a chunk of odd size was left out, the walker reads
-// the next chunk from right after its body where the chunks from there
-// reach further than those read from after the pad byte; a data chunk cut
-// short, of unknown size, or of size 0 with audio after it reaches to the
-// end as its audio does. Where both readings reach the end, the pad byte.
-TEST(WavFile, TheWalkerFindsPadBytesLeftOutFromTheChunksThatFollow)
-{
-    const std::string list38 = "INFO" + chunk("INAM", std::string(26, 'n'));
-    // Read from the pad byte on, "WXYZ" of 34 bytes reaches the end; read
-    // after it, "XYZ\"" of 0 bytes and "abcd" of 25 (its pad byte left out
-    // at the end) do too.
-    const std::string both =
-        "WXYZ" + fieldOf(34, 4) + std::string(1, '\0') + unpaddedChunk("abcd", std::string(25, 'a'));
-    const struct
-    {
-        const char* what;
-        std::string bytes;
-        std::vector<std::string> ids; // as the walk finds them
-    } cases[] = {
-        {"a pad byte, then an INFO list of 38 bytes",
-         riffOf(chunk("Zq9x", "odd") + chunk("LIST", list38)),
-         {"Zq9x", "LIST"}},
-        {"no pad byte, then an INFO list of 38 bytes",
-         riffOf(unpaddedChunk("Zq9x", "odd") + chunk("LIST", list38)),
-         {"Zq9x", "LIST"}},
-        {"no pad byte, then a data chunk cut short",
-         riffOf(unpaddedChunk("Zq9x", "odd") + "data" + fieldOf(1000, 4) + std::string(10, '\x55')),
-         {"Zq9x", "data"}},
-        {"no pad byte, then a data chunk of unknown size",
-         riffOf(unpaddedChunk("Zq9x", "odd") + "data" + fieldOf(0xFFFFFFFF, 4) + std::string(10, '\x55')),
-         {"Zq9x", "data"}},
-        {"no pad byte, then a data chunk of size 0 and audio",
-         riffOf(unpaddedChunk("Zq9x", "odd") + "data" + fieldOf(0, 4) + std::string(10, '\x55')),
-         {"Zq9x", "data", "\x55\x55\x55\x55"}},
-        {"a pad byte that prints, where both readings reach the end",
-         riffOf(unpaddedChunk("Zq9x", "odd") + both),
-         {"Zq9x", "XYZ\"", "abcd"}},
-    };
-    for (const auto& c : cases)
-    {
-        const RiffBytes bytes(c.bytes);
-        ChunkWalker walker(bytes, 12, false);
-        std::vector<std::string> ids;
-        while (const auto found = walker.next())
-            ids.emplace_back(reinterpret_cast<const char*>(found->id), 4);
-        EXPECT_EQ(ids, c.ids) << c.what;
-    }
-}
-
-// A file of chunks by the hundred thousand, each of odd size without its
-// pad byte, is walked without recursion: every chunk found, every pad byte
-// found left out.
-TEST(WavFile, ChunksByTheHundredThousandWithoutPadBytesAreWalked)
-{
-    constexpr int kChunks = 200000;
-    std::string chunks = chunk("fmt ", std::string(16, '\1'));
-    for (int i = 0; i < kChunks; ++i)
-        chunks += unpaddedChunk("n" + std::to_string(100 + i % 900), std::string(37, 'x')); // 37 prints: '%'
-    chunks += chunk("data", "abcd");
-    for (int i = 0; i < kChunks; ++i)
-        chunks += unpaddedChunk("a" + std::to_string(100 + i % 900), std::string(37, 'y'));
-    const std::string file = riffOf(chunks);
-    const RiffBytes bytes(file);
-    const WavLayout layout = scanLayout(bytes);
-    EXPECT_TRUE(layout.hasData);
-    EXPECT_EQ(layout.kept.size(), 2u * kChunks);
-    EXPECT_EQ(layout.padsLeftOut.size(), 2u * kChunks - 1); // not the last, at the end of the file
-    EXPECT_EQ(layout.chunksEnd, file.size());
 }

@@ -210,6 +210,13 @@ size_t dataChunkAt(const std::string& bytes)
     return at;
 }
 
+std::string fmtBody(uint16_t tag, int channels, int bits, const std::string& more, bool big)
+{
+    const int rate = 48000, frameBytes = channels * bits / 8;
+    return fieldOf(tag, 2, big) + fieldOf(channels, 2, big) + fieldOf(rate, 4, big) +
+           fieldOf(rate * frameBytes, 4, big) + fieldOf(frameBytes, 2, big) + fieldOf(bits, 2, big) + more;
+}
+
 std::string chunk(const std::string& id, const std::string& body, bool big)
 {
     return unpaddedChunk(id, body, big) + (body.size() % 2 == 1 ? std::string(1, '\0') : "");
@@ -218,11 +225,6 @@ std::string chunk(const std::string& id, const std::string& body, bool big)
 std::string unpaddedChunk(const std::string& id, const std::string& body, bool big)
 {
     return id + fieldOf(body.size(), 4, big) + body;
-}
-
-std::string withRiffSize(std::string bytes)
-{
-    return bytes.replace(4, 4, fieldOf(bytes.size() - 8, 4, bytes.compare(0, 4, "RIFX") == 0));
 }
 
 std::string riffOf(const std::string& chunks, bool big)

@@ -3,6 +3,8 @@
 // writer: audio through libsndfile, and a file's bytes, chunk by chunk,
 // walked here rather than by the code under test.
 
+#include "WavBytes.h"
+
 #include <sndfile.h>
 
 #include <cstdint>
@@ -74,15 +76,16 @@ std::string fieldOf(uint64_t value, int width, bool big = false);
 // Where a WAV file's data chunk starts (its "data" id).
 size_t dataChunkAt(const std::string& bytes);
 
+// A fmt chunk's body at 48 kHz: the encoding's tag (1 for PCM), then what
+// every WAV file gives, then `more`; big-endian (`big`) as in RIFX.
+std::string fmtBody(uint16_t tag, int channels, int bits, const std::string& more = "", bool big = false);
+
 // A chunk as a WAV file holds it, with the pad byte after a body of odd size.
 std::string chunk(const std::string& id, const std::string& body, bool big = false);
 
 // A chunk as a writer that forgets the pad byte after a body of odd size
 // writes it: without one.
 std::string unpaddedChunk(const std::string& id, const std::string& body, bool big = false);
-
-// A WAV file's bytes with its RIFF size made right.
-std::string withRiffSize(std::string bytes);
 
 // A WAV file's bytes: its RIFF header (RIFX: `big`), then `chunks` as they
 // are given, counted in its RIFF size.
