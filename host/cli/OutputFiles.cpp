@@ -5,6 +5,7 @@
 #include "ShownPath.h"
 #include "TemporaryFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -605,24 +606,19 @@ void moveIntoPlace(const std::vector<ReplacementFile*>& files)
         }
     }
 
-    // The moves last only once their folders are on disk.
-    std::vector<const OutputPlace*> folders;
+    // The moves last only once their folders are on disk: each flushed once.
+    std::vector<struct stat> flushed;
     for (const ReplacementFile* file : files)
     {
         const OutputPlace& place = file->mPlace;
         struct stat folder
         {
         };
-        struct stat other
-        {
-        };
-        bool seen = false;
-        for (const OutputPlace* done : folders)
-            seen = seen || (fstat(place.mFolder.get(), &folder) == 0 &&
-                            fstat(done->mFolder.get(), &other) == 0 && sameInode(folder, other));
-        if (seen)
+        if (fstat(place.mFolder.get(), &folder) == 0 &&
+            std::any_of(flushed.begin(), flushed.end(),
+                        [&folder](const struct stat& done) { return sameInode(done, folder); }))
             continue;
-        folders.push_back(&place);
+        flushed.push_back(folder);
         // A file system that cannot flush a folder answers EINVAL.
         int error = place.mFolderUnreadable;
         if (error == 0 && fsync(place.mFolder.get()) != 0 && errno != EINVAL)

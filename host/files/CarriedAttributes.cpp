@@ -63,17 +63,6 @@ struct FailureLog : error_context
     }
 };
 
-// A descriptor this unit opened, closed when it goes.
-struct OwnedDescriptor
-{
-    int fd = -1;
-    OwnedDescriptor() = default;
-    explicit OwnedDescriptor(int opened) : fd(opened) {}
-    ~OwnedDescriptor() { closeDescriptor(fd); }
-    OwnedDescriptor(const OwnedDescriptor&) = delete;
-    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-};
-
 // The POSIX ACL's own attributes (access and default), which perm_copy
 // carries as the ACL: attr_copy must not set them again.
 bool isPosixAcl(const char* name)
@@ -167,13 +156,13 @@ std::vector<std::string> carryAttributes(int from, int to, const std::string& pa
         throw aclNotCarried(path, std::strerror(errno));
     // fgetxattr refuses an O_PATH descriptor: the file is opened again for
     // reading, through /proc, which leads to it whatever it is named now.
-    OwnedDescriptor reopened;
+    UniqueFd reopened;
     int source = from;
     int unreadable = 0;
     if ((flags & O_PATH) != 0)
     {
-        reopened.fd = ::open(procPath(from).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        source = reopened.fd;
+        reopened = UniqueFd(::open(procPath(from).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        source = reopened.get();
         unreadable = source < 0 ? errno : 0;
         // A file that exists (it is open) missing there: /proc is not mounted.
         if (unreadable == ENOENT)

@@ -333,9 +333,9 @@ std::optional<ChunkWalker::AudioEnd> ChunkWalker::findAudioEnd(uint64_t audioAt,
         for (; audio <= lastAudio; audio += step)
         {
             const size_t at = static_cast<size_t>(audioAt + audio - blockAt);
-            if (audio % 2 == 1 && allPrint(&block[at + 1]) && chunksFrom(blockAt + at + 1, &block[at + 1]))
+            if (audio % 2 == 1 && chunksFrom(blockAt + at + 1, &block[at + 1]))
                 return AudioEnd{audio, blockAt + at + 1};
-            if (allPrint(&block[at]) && chunksFrom(blockAt + at, &block[at]))
+            if (chunksFrom(blockAt + at, &block[at]))
                 return AudioEnd{audio, blockAt + at};
         }
     }
